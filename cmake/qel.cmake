@@ -1,0 +1,75 @@
+# Helpers that turn the directory layout into targets: every directory below a
+# library's folder is one module; its *.cpp (less *_test.cpp) go into the shared
+# library, its *_test.cpp into one test program run by ctest.
+
+set(QEL_EXPORTED_LIBS "" CACHE INTERNAL "")
+
+function(qel_add_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB modules LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${ARG_DIR}/*)
+  set(sources "")
+  set(test_modules "")
+  foreach(dir ${modules})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    file(GLOB cpp CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    if(tests)
+      list(REMOVE_ITEM cpp ${tests})
+      list(APPEND test_modules ${dir})
+    endif()
+    list(APPEND sources ${cpp})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} SHARED ${sources})
+  string(REGEX REPLACE "^qel" "" alias ${name})
+  add_library(qel::${alias} ALIAS ${name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qel>)
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    EXPORT_NAME ${alias})
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+  # Optional per-library extra settings (system libraries and the like).
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${ARG_DIR}/link.cmake)
+    include(${PROJECT_SOURCE_DIR}/${ARG_DIR}/link.cmake)
+  endif()
+  set(QEL_EXPORTED_LIBS ${QEL_EXPORTED_LIBS} ${name} CACHE INTERNAL "")
+  install(TARGETS ${name} EXPORT qelTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${ARG_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel
+    FILES_MATCHING PATTERN "*.h")
+
+  if(QEL_TESTS)
+    foreach(dir ${test_modules})
+      get_filename_component(module ${dir} NAME)
+      file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+      set(exe ${ARG_DIR}_${module}_test)
+      add_executable(${exe} ${tests})
+      target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gtest_main)
+      target_compile_definitions(${exe} PRIVATE QEL_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+      add_test(NAME ${ARG_DIR}/${module} COMMAND ${exe})
+      set_tests_properties(${ARG_DIR}/${module} PROPERTIES TIMEOUT 900
+        ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp")
+    endforeach()
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
+  endif()
+endfunction()
+
+function(qel_install_package)
+  install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
+  include(CMakePackageConfigHelpers)
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qelConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/qelConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/qelConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/qelConfig.cmake ${CMAKE_BINARY_DIR}/qelConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
+endfunction()

@@ -1,0 +1,32 @@
+// The registry of qel subcommands. Each cmd_*.cpp file defines its commands
+// and registers them with a static CommandRegistrar, so main.cpp never needs
+// to know them by name.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qel_tool {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  std::string name;     // the word after "qel"
+  std::string usage;    // e.g. "checksum [--crc16|--crc32|--sha1] FILE..."
+  std::string summary;  // one line for "qel help"
+  // Returns the process exit code; prints its own output and errors.
+  std::function<int(const Args& args)> run;
+};
+
+const std::vector<Command>& Commands();
+
+struct CommandRegistrar {
+  explicit CommandRegistrar(Command command);
+};
+
+// Prints "qel: " + message to stderr and returns 2, the exit code of a misuse.
+int UsageError(const std::string& message);
+
+}  // namespace qel_tool
