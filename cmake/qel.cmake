@@ -1,6 +1,8 @@
 # Helpers that turn the directory layout into targets: every directory below a
 # library's folder is one module; its *.cpp (less *_test.cpp) go into the shared
-# library, its *_test.cpp into one test program run by ctest.
+# library, its *_test.cpp into one test program run by ctest. Optional files:
+# <lib>/link.cmake (extra libraries of the library, `name` set) and
+# <lib>/<module>/test.cmake (oracles of the module's tests, `exe` set).
 
 set(QEL_EXPORTED_LIBS "" CACHE INTERNAL "")
 
@@ -57,6 +59,11 @@ function(qel_add_library name)
       target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gtest_main)
       target_compile_definitions(${exe} PRIVATE QEL_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
       add_test(NAME ${ARG_DIR}/${module} COMMAND ${exe})
+      # A module whose tests need an oracle library (zlib, OpenSSL, LAPACK,
+      # Eigen, ...) names it in <module>/test.cmake, included with `exe` set.
+      if(EXISTS ${dir}/test.cmake)
+        include(${dir}/test.cmake)
+      endif()
       set_tests_properties(${ARG_DIR}/${module} PROPERTIES TIMEOUT 900
         ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp")
     endforeach()
