@@ -1,0 +1,194 @@
+#include "base/streams/streams_io.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/streams/streams_reader.h"
+#include "base/stringl/stringl_case.h"
+#include "base/stringl/stringl_words.h"
+
+namespace QEL_streams {
+
+TStreamBytes::~TStreamBytes() {
+  try {
+    Release();
+  } catch (...) {
+    // A stream that cannot seek back has already failed the reader's caller.
+  }
+}
+
+void TStreamBytes::Release() {
+  if (next_ < filled_) stream_.Seek(next_ - filled_, QEL_platform::soCurrent);
+  next_ = filled_ = 0;
+}
+
+bool TStreamBytes::Fill() {
+  next_ = 0;
+  filled_ = stream_.Read(buffer_, sizeof buffer_);
+  if (filled_ < 0) filled_ = 0;
+  return filled_ > 0;
+}
+
+void WriteStringStream(TStream& Stream, const std::string& Text) {
+  Stream.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+}
+
+void WriteLnStream(TStream& Stream, const std::string& Text) { WriteStringStream(Stream, Text + "\r\n"); }
+
+void WriteLongintToStream(TStream& Stream, int32_t Value) {
+  uint32_t u = static_cast<uint32_t>(Value);
+  uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                  static_cast<uint8_t>(u >> 24)};
+  Stream.WriteBuffer(b, 4);
+}
+
+void ExtendedToBytes(long double Value, uint8_t Bytes[10]) {
+  uint64_t mantissa = 0;
+  int exponent = 0;
+  bool negative = std::signbit(Value);
+  if (std::isnan(Value)) {
+    exponent = 0x7FFF;
+    mantissa = 0xC000000000000000u;
+  } else if (std::isinf(Value)) {
+    exponent = 0x7FFF;
+    mantissa = 0x8000000000000000u;
+  } else if (Value != 0) {
+    int e;
+    long double f = std::frexp(std::fabs(Value), &e);  // f in [0.5, 1)
+    mantissa = static_cast<uint64_t>(std::ldexp(f, 64));
+    exponent = e - 1 + 16383;
+    if (exponent <= 0) {  // denormal: the integer bit moves right
+      mantissa = 1 - exponent < 64 ? mantissa >> (1 - exponent) : 0;
+      exponent = 0;
+    } else if (exponent >= 0x7FFF) {  // beyond the 80-bit range: infinity
+      exponent = 0x7FFF;
+      mantissa = 0x8000000000000000u;
+    }
+  }
+  for (int i = 0; i < 8; ++i) Bytes[i] = static_cast<uint8_t>(mantissa >> (8 * i));
+  uint16_t top = static_cast<uint16_t>(exponent | (negative ? 0x8000 : 0));
+  Bytes[8] = static_cast<uint8_t>(top);
+  Bytes[9] = static_cast<uint8_t>(top >> 8);
+}
+
+long double BytesToExtended(const uint8_t Bytes[10]) {
+  uint64_t mantissa = 0;
+  for (int i = 0; i < 8; ++i) mantissa |= static_cast<uint64_t>(Bytes[i]) << (8 * i);
+  int top = Bytes[8] | (Bytes[9] << 8);
+  bool negative = (top & 0x8000) != 0;
+  int exponent = top & 0x7FFF;
+  long double v;
+  if (exponent == 0x7FFF) {
+    v = (mantissa << 1) == 0 ? HUGE_VALL : NAN;
+  } else {
+    v = std::ldexp(static_cast<long double>(mantissa), (exponent == 0 ? 1 : exponent) - 16383 - 63);
+  }
+  return negative ? -v : v;
+}
+
+void WriteExtendedToStream(TStream& Stream, long double Value) {
+  uint8_t b[10];
+  ExtendedToBytes(Value, b);
+  Stream.WriteBuffer(b, 10);
+}
+
+std::string ReadLnStream(TStream& Stream, bool& EndOfStream, int32_t LineEndMode) {
+  EndOfStream = false;
+  std::string line;
+  TStreamBytes in(Stream);
+  for (int prev = -1;;) {
+    int c = in.Next();
+    if (c < 0) {
+      EndOfStream = true;
+      break;
+    }
+    if (c >= ' ' || c == '\t') {
+      line += static_cast<char>(c);
+    } else if (QEL_stringl::EndsLine(static_cast<unsigned char>(c), prev, LineEndMode)) {
+      break;
+    }
+    prev = c;
+  }
+  in.Release();
+  return line;
+}
+
+namespace {
+
+// Reads Count bytes; false (leaving what was read consumed) when the stream
+// holds fewer.
+bool ReadExactly(TStream& Stream, uint8_t* b, int64_t Count) {
+  int64_t got = 0;
+  while (got < Count) {
+    int64_t n = Stream.Read(b + got, Count - got);
+    if (n <= 0) return false;
+    got += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ReadLongintFromStream(TStream& Stream, bool& ReadError) {
+  uint8_t b[4];
+  ReadError = !ReadExactly(Stream, b, 4);
+  if (ReadError) return 0;
+  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+
+long double ReadExtendedFromStream(TStream& Stream, bool& ReadError) {
+  uint8_t b[10];
+  ReadError = !ReadExactly(Stream, b, 10);
+  return ReadError ? 0 : BytesToExtended(b);
+}
+
+std::string StreamAsString(TStream& Stream) {
+  std::string s;
+  char block[4096];
+  for (int64_t n; (n = Stream.Read(block, sizeof block)) > 0;) s.append(block, static_cast<size_t>(n));
+  return s;
+}
+
+bool FindInStream(TStream& Stream, uint8_t Value) {
+  TStreamBytes in(Stream);
+  for (int c; (c = in.Next()) >= 0;)
+    if (c == Value) {
+      in.Release();
+      return true;
+    }
+  return false;
+}
+
+std::string ReadStreamUntil(TStream& Stream, const std::string& SearchText, int32_t& Status) {
+  Status = -1;
+  const std::string needle = QEL_stringl::LowerCase(SearchText);
+  const int64_t start = Stream.Position();
+  std::string text, lower;
+  char block[256];
+  for (int64_t n; (n = Stream.Read(block, sizeof block)) > 0;) {
+    // Only the new bytes and the needle's length before them can hold a
+    // first occurrence that was not there before.
+    size_t from = lower.size() >= needle.size() ? lower.size() - needle.size() + 1 : 0;
+    text.append(block, static_cast<size_t>(n));
+    lower += QEL_stringl::LowerCase(std::string(block, static_cast<size_t>(n)));
+    if (needle.empty()) continue;
+    size_t at = lower.find(needle, from);
+    if (at != std::string::npos) {
+      Status = 0;
+      text.resize(at + needle.size());
+      Stream.SetPosition(start + static_cast<int64_t>(text.size()));
+      return text;
+    }
+  }
+  return text;
+}
+
+int32_t CountLinesInStream(TStream& Stream) {
+  int64_t lines = 0;
+  char block[4096];
+  for (int64_t n; (n = Stream.Read(block, sizeof block)) > 0;) lines += std::count(block, block + n, '\n');
+  return static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
+}
+
+}  // namespace QEL_streams
