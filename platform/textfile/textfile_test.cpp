@@ -16,17 +16,9 @@
 namespace QEL_platform {
 namespace {
 
+using test::ErrorCodeOf;
 using test::ReadAll;
 using test::TempFile;
-
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInOutError& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
 
 // ------------------------------------------------------------ lines
 

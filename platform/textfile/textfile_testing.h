@@ -1,4 +1,5 @@
-// Temporary files for the tests of the file classes: created under $TMPDIR
+// Helpers of the tests of the file classes: the error code an operation
+// raises, a whole file as a string, and temporary files created under $TMPDIR
 // (or /tmp) with unique names and removed when the object goes away.
 #pragma once
 
@@ -6,15 +7,28 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "platform/sysutils/sysutils.h"
 
 namespace QEL_platform::test {
 
 inline std::string TempDir() {
   const char* dir = std::getenv("TMPDIR");
   return dir && *dir ? dir : "/tmp";
+}
+
+// The code of the EInOutError that f raises, 0 when it raises none.
+inline int ErrorCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EInOutError& e) {
+    return e.ErrorCode;
+  }
+  return 0;
 }
 
 inline std::string ReadAll(const std::string& name) {

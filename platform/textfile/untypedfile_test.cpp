@@ -14,17 +14,9 @@
 namespace QEL_platform {
 namespace {
 
+using test::ErrorCodeOf;
 using test::ReadAll;
 using test::TempFile;
-
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInOutError& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
   std::vector<uint8_t> v(n);
