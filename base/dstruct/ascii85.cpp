@@ -7,7 +7,7 @@ namespace QEL_dstruct {
 
 namespace {
 
-constexpr size_t kChunk = 1 << 16;
+constexpr size_t kChunk = 1 << 12;
 
 // Reads a stream in chunks and hands out single bytes.
 class ByteReader {

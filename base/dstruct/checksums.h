@@ -42,8 +42,8 @@ uint32_t CRC32ofBuffer(const QEL_qelbase::TBytes& Buffer, int64_t Len);
 // The CRC-32 of the bytes from the stream's position to its end.
 uint32_t CRC32ofStream(QEL_platform::TStream& Stream);
 // The CRC-32 of a file's bytes, the file opened read-only. Any failure (a
-// missing or unreadable file) gives 0, as an empty file does; the second
-// form tells them apart through Ok.
+// missing or unreadable file, a directory) gives 0, as an empty file does;
+// the second form tells them apart through Ok.
 uint32_t CalcCRC32ofFile(const std::string& FileName);
 uint32_t CalcCRC32ofFile(const std::string& FileName, bool& Ok);
 
@@ -83,7 +83,8 @@ TSHA1Digest SHA1FromBuffer(const void* Data, size_t Len);
 TSHA1Digest SHA1FromString(const std::string& Text);
 // The bytes from the stream's position to its end.
 TSHA1Digest SHA1FromStream(QEL_platform::TStream& Stream);
-// The file opened read-only; the platform's file errors (EFOpenError) propagate.
+// The file opened read-only; the platform's file errors propagate
+// (EFOpenError, also for a directory).
 TSHA1Digest SHA1FromFile(const std::string& FileName);
 // 40 upper-case hexadecimal characters.
 std::string SHA1DigestToHex(const TSHA1Digest& Digest);

@@ -2,7 +2,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #include "base/dstruct/checksum_kernels.h"
 #include "base/dstruct/checksums.h"
@@ -42,7 +41,6 @@ constexpr auto kCRC16 = MakeCRC16Table();
 
 // Below this length the folding kernel's set-up costs more than it saves.
 constexpr size_t kFoldThreshold = 128;
-constexpr size_t kFileBlock = 1 << 16;
 
 }  // namespace
 
@@ -89,34 +87,6 @@ uint32_t CRC32ofBuffer(const void* Data, size_t Len) { return ~UpdateCRC32(0xFFF
 
 uint32_t CRC32ofBuffer(const QEL_qelbase::TBytes& Buffer, int64_t Len) {
   return CRC32ofBuffer(Buffer.data(), size_t(std::clamp<int64_t>(Len, 0, int64_t(Buffer.size()))));
-}
-
-uint32_t CRC32ofStream(QEL_platform::TStream& Stream) {
-  std::vector<uint8_t> block(kFileBlock);
-  uint32_t c = 0xFFFFFFFFu;
-  for (;;) {
-    int64_t n = Stream.Read(block.data(), int64_t(block.size()));
-    if (n <= 0) break;
-    c = UpdateCRC32(c, block.data(), size_t(n));
-  }
-  return ~c;
-}
-
-uint32_t CalcCRC32ofFile(const std::string& FileName, bool& Ok) {
-  Ok = false;
-  try {
-    QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-    uint32_t crc = CRC32ofStream(file);
-    Ok = true;
-    return crc;
-  } catch (const QEL_platform::Exception&) {
-    return 0;
-  }
-}
-
-uint32_t CalcCRC32ofFile(const std::string& FileName) {
-  bool ok;
-  return CalcCRC32ofFile(FileName, ok);
 }
 
 uint16_t CalcNextCRC16(uint8_t b, uint16_t CRC) { return uint16_t(kCRC16[(CRC >> 8) ^ b] ^ (CRC << 8)); }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #include "base/dstruct/checksum_kernels.h"
 #include "base/dstruct/checksums.h"
@@ -19,8 +18,6 @@ Compressor ChooseCompressor() {
 uint32_t LoadBigEndian(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-
-constexpr size_t kReadBlock = 1 << 16;
 
 }  // namespace
 
@@ -107,22 +104,6 @@ TSHA1Digest SHA1FromBuffer(const void* Data, size_t Len) {
 }
 
 TSHA1Digest SHA1FromString(const std::string& Text) { return SHA1FromBuffer(Text.data(), Text.size()); }
-
-TSHA1Digest SHA1FromStream(QEL_platform::TStream& Stream) {
-  std::vector<uint8_t> block(kReadBlock);
-  TSHA1Context ctx;
-  for (;;) {
-    int64_t n = Stream.Read(block.data(), int64_t(block.size()));
-    if (n <= 0) break;
-    ctx.Update(block.data(), size_t(n));
-  }
-  return ctx.Final();
-}
-
-TSHA1Digest SHA1FromFile(const std::string& FileName) {
-  QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-  return SHA1FromStream(file);
-}
 
 std::string SHA1DigestToHex(const TSHA1Digest& Digest) {
   static const char hex[] = "0123456789ABCDEF";
