@@ -183,17 +183,21 @@ void TTextFile::Read(std::string& S) {
   while (Peek() >= 0) {
     const char* begin = buffer_.get() + in_pos_;
     const char* end = buffer_.get() + in_end_;
-    const char* p = begin;
-    if (lone_lf_ends_line_) {
-      while (p < end && *p != '\r' && *p != '\n') ++p;
-    } else {
-      p = static_cast<const char*>(std::memchr(begin, '\r', static_cast<size_t>(end - begin)));
-      if (!p) p = end;
-    }
+    const char* p = FindLineEnd(begin, end);
     S.append(begin, p);
     in_pos_ += static_cast<size_t>(p - begin);
     if (p < end) return;
   }
+}
+
+const char* TTextFile::FindLineEnd(const char* Begin, const char* End) const {
+  // Two memchr passes beat one byte loop by far on long lines.
+  size_t n = static_cast<size_t>(End - Begin);
+  if (lone_lf_ends_line_) {
+    if (const void* lf = std::memchr(Begin, '\n', n)) n = static_cast<size_t>(static_cast<const char*>(lf) - Begin);
+  }
+  const void* cr = std::memchr(Begin, '\r', n);
+  return cr ? static_cast<const char*>(cr) : Begin + n;
 }
 
 void TTextFile::ConsumeLineEnd() {
@@ -214,8 +218,7 @@ void TTextFile::Readln() {
     if (IsLineEnd(c)) break;
     const char* begin = buffer_.get() + in_pos_;
     const char* end = buffer_.get() + in_end_;
-    const char* p = begin;
-    while (p < end && !IsLineEnd(static_cast<unsigned char>(*p))) ++p;
+    const char* p = FindLineEnd(begin, end);
     in_pos_ += static_cast<size_t>(p - begin);
   }
   ConsumeLineEnd();

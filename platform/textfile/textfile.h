@@ -142,6 +142,8 @@ class TTextFile {
   int Peek() { return in_pos_ < in_end_ ? static_cast<unsigned char>(buffer_[in_pos_]) : Fill(); }
   int Fill();
   bool IsLineEnd(int C) const { return C == '\r' || (C == '\n' && lone_lf_ends_line_); }
+  // The first line-end byte in [Begin, End), or End.
+  const char* FindLineEnd(const char* Begin, const char* End) const;
   void ConsumeLineEnd();
   // Skips white space and takes the next token; false at the end of the file.
   bool ReadToken();

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -83,8 +84,14 @@ bool ParseIntegerToken(const std::string& Token, int Bits, int64_t& Value) {
 
 bool ParseRealToken(const std::string& Token, double& Value) {
   if (Token.size() > kMaxNumberToken || !IsRealSyntax(Token)) return false;
-  double v = strtod_l(Token.c_str(), nullptr, CLocale());
-  if (std::isinf(v)) return false;
+  // from_chars is the fast, correctly rounded path; it refuses a value that
+  // underflows to zero, which the C conversion then gives.
+  const char* first = Token.data() + (Token[0] == '+' ? 1 : 0);
+  double v;
+  if (std::from_chars(first, Token.data() + Token.size(), v).ec != std::errc()) {
+    v = strtod_l(Token.c_str(), nullptr, CLocale());
+    if (std::isinf(v)) return false;
+  }
   Value = v;
   return true;
 }
