@@ -1,6 +1,7 @@
 #include "platform/textfile/textfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -412,6 +413,43 @@ TEST(TextFileErrors, MovedFileKeepsItsStateAndDestructorFlushes) {
     c.Writeln();
   }
   EXPECT_EQ(ReadAll(tmp.Name()), "one two\r\n");
+}
+
+TEST(TextFileErrors, EmptyNameMeansTheStandardStreamsWhichStayOpen) {
+  TempFile in("7 8\r\n");
+  TempFile out;
+  int saved_in = dup(STDIN_FILENO), saved_out = dup(STDOUT_FILENO);
+  int in_fd = open(in.Name().c_str(), O_RDONLY), out_fd = open(out.Name().c_str(), O_WRONLY);
+  ASSERT_GE(in_fd, 0);
+  ASSERT_GE(out_fd, 0);
+  fflush(stdout);
+  dup2(in_fd, STDIN_FILENO);
+  dup2(out_fd, STDOUT_FILENO);
+  int32_t a = 0, b = 0;
+  {
+    TTextFile f("");
+    f.Reset();
+    f.Read(a);
+    f.Readln(b);
+    f.Close();
+    f.Rewrite();
+    f.Writeln(a + b);
+    f.Close();
+  }
+  // Both descriptors still work after Close.
+  bool stdin_open = fcntl(STDIN_FILENO, F_GETFD) != -1;
+  bool stdout_open = write(STDOUT_FILENO, "x", 1) == 1;
+  dup2(saved_in, STDIN_FILENO);
+  dup2(saved_out, STDOUT_FILENO);
+  close(saved_in);
+  close(saved_out);
+  close(in_fd);
+  close(out_fd);
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 8);
+  EXPECT_TRUE(stdin_open);
+  EXPECT_TRUE(stdout_open);
+  EXPECT_EQ(ReadAll(out.Name()), "15\r\nx");
 }
 
 }  // namespace
