@@ -1,0 +1,352 @@
+#include "platform/graphics/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/graphics/screen.h"
+#include "platform/streams/streams.h"
+
+using namespace QEL_platform;
+
+namespace {
+
+// The set pixels of a bitmap as rows of '#' (not background) and '.'.
+std::string Picture(const TBitmap& b, TColor background = clWhite) {
+  std::string s;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) s += b.Pixel(x, y) == background ? '.' : '#';
+    s += '\n';
+  }
+  return s;
+}
+
+std::string Tmp(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/graphics_test_" + name;
+}
+
+}  // namespace
+
+TEST(Canvas, LinesExcludeTheirEndPixel) {
+  TBitmap b(6, 4);
+  b.Canvas().Pen().SetColor(clRed);
+  b.Canvas().MoveTo(0, 0);
+  b.Canvas().LineTo(4, 0);
+  EXPECT_EQ(b.Pixel(3, 0), clRed);
+  EXPECT_EQ(b.Pixel(4, 0), clWhite);
+  // A polyline joins without gaps: the next segment starts on the excluded pixel.
+  b.Canvas().Polyline({{0, 2}, {2, 2}, {2, 3}});
+  EXPECT_EQ(Picture(b),
+            "####..\n"
+            "......\n"
+            "###...\n"
+            "......\n");
+  // A zero-length line draws nothing.
+  TBitmap c(3, 3);
+  c.Canvas().MoveTo(1, 1);
+  c.Canvas().LineTo(1, 1);
+  EXPECT_EQ(Picture(c), "...\n...\n...\n");
+}
+
+TEST(Canvas, RectanglesAndEllipsesExcludeRightAndBottomEdges) {
+  TBitmap b(6, 5);
+  b.Canvas().Brush().SetColor(clBlue);
+  b.Canvas().Rectangle(1, 1, 5, 4);
+  EXPECT_EQ(b.Pixel(2, 2), clBlue);  // inside: the brush
+  b.Canvas().Brush().SetColor(clWhite);
+  b.Canvas().Rectangle(1, 1, 5, 4);
+  EXPECT_EQ(Picture(b),
+            "......\n"
+            ".####.\n"
+            ".#..#.\n"
+            ".####.\n"
+            "......\n");
+  EXPECT_EQ(b.Pixel(1, 1), clBlack);  // border: the pen
+
+  TBitmap f(4, 4);
+  f.Canvas().Brush().SetColor(clRed);
+  f.Canvas().FillRect(Rect(3, 3, 1, 1));  // reversed corners are ordered
+  EXPECT_EQ(Picture(f), "....\n.##.\n.##.\n....\n");
+
+  TBitmap e(7, 7);
+  e.Canvas().Brush().SetStyle(bsClear);
+  e.Canvas().Ellipse(0, 0, 7, 7);
+  EXPECT_EQ(Picture(e),
+            "..###..\n"
+            ".#...#.\n"
+            "#.....#\n"
+            "#.....#\n"
+            "#.....#\n"
+            ".#...#.\n"
+            "..###..\n");
+  TBitmap e2(6, 6);
+  e2.Canvas().Brush().SetColor(clBlack);
+  e2.Canvas().Ellipse(1, 1, 5, 5);
+  EXPECT_EQ(Picture(e2), "......\n..##..\n.####.\n.####.\n..##..\n......\n");
+}
+
+TEST(Canvas, XorDrawingTwiceRestoresThePicture) {
+  TBitmap b(20, 20);
+  b.Canvas().Brush().SetColor(clYellow);
+  b.Canvas().Ellipse(2, 3, 15, 17);
+  TBitmap before;
+  before.Assign(&b);
+  TCanvas& c = b.Canvas();
+  c.Pen().SetMode(pmXor);
+  c.Pen().SetColor(clWhite);
+  c.Brush().SetStyle(bsClear);
+  for (int pass = 0; pass < 2; ++pass) {
+    c.Rectangle(1, 1, 18, 12);
+    c.MoveTo(0, 19);
+    c.LineTo(19, 0);
+    c.Pen().SetWidth(3);
+    c.MoveTo(0, 5);
+    c.LineTo(19, 9);
+    c.Pen().SetWidth(1);
+  }
+  EXPECT_EQ(b.Pixels(), before.Pixels());
+}
+
+TEST(Canvas, PenStyles) {
+  TBitmap b(30, 3);
+  b.Canvas().Pen().SetStyle(psDot);
+  b.Canvas().MoveTo(0, 0);
+  b.Canvas().LineTo(12, 0);
+  EXPECT_EQ(Picture(b).substr(0, 12), "###...###...");
+  b.Canvas().Pen().SetStyle(psClear);
+  b.Canvas().MoveTo(0, 1);
+  b.Canvas().LineTo(12, 1);
+  EXPECT_EQ(Picture(b).substr(31, 12), "............");
+  b.Canvas().Pen().SetStyle(psSolid);
+  b.Canvas().Pen().SetMode(pmNot);
+  b.Canvas().MoveTo(0, 2);
+  b.Canvas().LineTo(2, 2);
+  EXPECT_EQ(b.Pixel(0, 2), clBlack);  // not white
+}
+
+TEST(Canvas, PolygonFillsPixelCentresInside) {
+  TBitmap b(8, 8);
+  b.Canvas().Pen().SetStyle(psClear);
+  b.Canvas().Brush().SetColor(clBlack);
+  b.Canvas().Polygon({{1, 1}, {6, 1}, {6, 6}, {1, 6}});
+  std::string p = Picture(b);
+  EXPECT_EQ(p.substr(9, 9), ".#####..\n");
+  b.Canvas().Pen().SetStyle(psSolid);
+  b.Canvas().Polygon({{1, 1}, {6, 1}, {6, 6}, {1, 6}});
+  EXPECT_EQ(b.Pixel(6, 6), clBlack);  // a closed outline reaches every vertex
+}
+
+TEST(Bitmap, FifteenBitFormatKeepsFiveBitsPerChannel) {
+  TBitmap b(2, 1, pf15bit);
+  b.SetPixel(0, 0, RGB(0xFF, 0x87, 0x07));
+  EXPECT_EQ(b.Pixel(0, 0), RGB(0xF8, 0x80, 0x00));
+  b.Canvas().Pen().SetColor(RGB(9, 17, 250));
+  b.Canvas().MoveTo(1, 0);
+  b.Canvas().LineTo(2, 0);
+  EXPECT_EQ(b.Pixel(1, 0), RGB(8, 16, 248));
+  TBitmap c(1, 1, pf24bit);
+  c.SetPixel(0, 0, RGB(7, 200, 255));
+  c.SetPixelFormat(pf15bit);
+  EXPECT_EQ(c.Pixel(0, 0), RGB(0, 200, 248));
+}
+
+TEST(Bitmap, IndexedFormatsTakeTheNearestPaletteColour) {
+  TBitmap b(1, 1, pf4bit);
+  b.SetPixel(0, 0, RGB(250, 10, 5));
+  EXPECT_EQ(b.Pixel(0, 0), clRed);
+  EXPECT_EQ(b.Palette().size(), 16u);
+  TBitmap c(1, 1, pf1bit);
+  c.SetPixel(0, 0, RGB(100, 100, 100));
+  EXPECT_EQ(c.Pixel(0, 0), clBlack);
+}
+
+TEST(Canvas, StretchOfAPartlyOutsideSourceLeavesTheRestAlone) {
+  TBitmap src(4, 4);
+  src.Canvas().Brush().SetColor(clRed);
+  src.Canvas().FillRect(Rect(0, 0, 4, 4));
+  TBitmap dst(8, 8);
+  dst.Canvas().Brush().SetColor(clBlue);
+  dst.Canvas().FillRect(Rect(0, 0, 8, 8));
+  // Source (2, 2)-(6, 6): only its top-left quarter lies in the image.
+  dst.Canvas().CopyRect(Rect(0, 0, 8, 8), src.Canvas(), Rect(2, 2, 6, 6));
+  EXPECT_EQ(dst.Pixel(3, 3), clRed);
+  EXPECT_EQ(dst.Pixel(4, 3), clBlue);
+  EXPECT_EQ(dst.Pixel(3, 4), clBlue);
+  dst.Canvas().FillRect(Rect(0, 0, 8, 8));
+  dst.Canvas().SetStretchMode(smSmooth);
+  dst.Canvas().CopyRect(Rect(0, 0, 8, 8), src.Canvas(), Rect(-2, -2, 2, 2));
+  EXPECT_EQ(dst.Pixel(4, 4), clRed);
+  EXPECT_EQ(dst.Pixel(3, 3), clBlue);
+}
+
+TEST(Canvas, SmoothShrinkAveragesAreas) {
+  TBitmap src(4, 2);
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 2; ++y) src.SetPixel(x, y, (x + y) % 2 ? clWhite : clBlack);
+  TBitmap dst(2, 1);
+  dst.Canvas().SetStretchMode(smSmooth);
+  dst.Canvas().StretchDraw(Rect(0, 0, 2, 1), src);
+  EXPECT_EQ(dst.Pixel(0, 0), RGB(128, 128, 128));
+  dst.Canvas().SetStretchMode(smNearest);
+  dst.Canvas().StretchDraw(Rect(0, 0, 2, 1), src);
+  EXPECT_EQ(dst.Pixel(0, 0), clBlack);  // source pixel (1, 1)
+}
+
+TEST(Canvas, RasterOperationsOfBitmapCopies) {
+  struct Case {
+    TCopyMode mode;
+    TColor expect;
+  } cases[] = {{cmSrcCopy, 0x00FFF0}, {cmSrcAnd, 0x000F00}, {cmSrcPaint, 0x0FFFFF}, {cmSrcInvert, 0x0FF0FF}};
+  for (const Case& k : cases) {
+    TBitmap src(1, 1), dst(1, 1);
+    src.SetPixel(0, 0, 0x00FFF0);
+    dst.SetPixel(0, 0, 0x0F0F0F);
+    dst.Canvas().SetCopyMode(k.mode);
+    dst.Canvas().Draw(0, 0, src);
+    EXPECT_EQ(dst.Pixel(0, 0), k.expect) << int(k.mode);
+  }
+  // Copying a bitmap onto itself with overlap reads the original pixels.
+  TBitmap b(3, 1);
+  b.SetPixel(0, 0, clRed);
+  b.Canvas().CopyRect(Rect(1, 0, 3, 1), b.Canvas(), Rect(0, 0, 2, 1));
+  EXPECT_EQ(b.Pixel(1, 0), clRed);
+  EXPECT_EQ(b.Pixel(2, 0), clWhite);
+}
+
+TEST(Colors, SystemColoursResolveToTheLightTheme) {
+  EXPECT_EQ(ColorToRGB(clBtnFace), clSilver);
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
+  EXPECT_EQ(ColorToRGB(0xFF0000FF), clBlack);  // unknown system colour
+  EXPECT_EQ(ColorToRGB(clRed), clRed);
+  TBitmap b(1, 1);
+  b.SetPixel(0, 0, clBtnShadow);
+  EXPECT_EQ(b.Pixel(0, 0), clGray);
+}
+
+TEST(Text, MeasuresAndDrawsWithTheMappedFaces) {
+  TBitmap b(120, 40);
+  TCanvas& c = b.Canvas();
+  c.Font().SetName("Arial");
+  c.Font().SetSize(12);
+  int w = c.TextWidth("Hello"), h = c.TextHeight("Hello");
+  EXPECT_GT(w, 20);
+  EXPECT_LT(w, 60);
+  EXPECT_GE(h, 16);
+  EXPECT_LT(h, 22);
+  EXPECT_EQ(c.TextWidth(""), 0);
+  EXPECT_EQ(c.TextWidth("ab") , c.TextWidth("a") + c.TextWidth("b"));
+  // Courier New is fixed pitch.
+  c.Font().SetName("Courier New");
+  EXPECT_EQ(c.TextWidth("iiii"), c.TextWidth("WWWW"));
+  // Opaque text fills its cell with the brush; transparent text does not.
+  c.Brush().SetColor(clYellow);
+  c.Font().SetColor(clBlack);
+  c.TextOut(2, 2, "Wi");
+  EXPECT_EQ(b.Pixel(2, 2), clYellow);
+  int blacks = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) blacks += b.Pixel(x, y) == clBlack;
+  EXPECT_GT(blacks, 10);
+  TBitmap t(60, 30);
+  t.Canvas().Brush().SetStyle(bsClear);
+  t.Canvas().TextOut(2, 2, "Wi");
+  EXPECT_EQ(t.Pixel(2, 2), clWhite);
+  // Aliased text holds only the two colours.
+  for (uint32_t p : t.Pixels()) EXPECT_TRUE(p == clWhite || p == clBlack);
+}
+
+TEST(Text, ResolutionScalesThePixelHeight) {
+  TFont f;
+  f.SetSize(10);
+  f.SetPixelsPerInch(96);
+  EXPECT_EQ(f.Height(), 13);
+  f.SetPixelsPerInch(300);
+  EXPECT_EQ(f.Height(), 42);
+  EXPECT_TRUE(FontIsInstalled("Times New Roman"));
+  EXPECT_TRUE(FontIsInstalled("dejavu sans"));
+  EXPECT_FALSE(FontIsInstalled("No Such Face"));
+  EXPECT_GE(Screen().Fonts().IndexOf("Courier New"), 0);
+  EXPECT_NE(FontFileFor("Times New Roman", {}).find("Serif"), std::string::npos);
+  EXPECT_NE(FontFileFor("Courier New", {fsBold}).find("Mono-Bold"), std::string::npos);
+}
+
+TEST(Text, RotatedTextRunsUpwards) {
+  TBitmap b(40, 80);
+  b.Canvas().Brush().SetStyle(bsClear);
+  b.Canvas().Font().SetSize(12);
+  b.Canvas().Font().SetOrientation(900);
+  b.Canvas().TextOut(5, 70, "HHHH");
+  int top = 80, bottom = -1;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (b.Pixel(x, y) != clWhite) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GT(bottom - top, 25);  // the text stands upright
+  EXPECT_LE(bottom, 70);
+}
+
+TEST(BMPFiles, RoundTripEveryDepth) {
+  for (TPixelFormat f : {pf1bit, pf4bit, pf8bit, pf15bit, pf24bit, pf32bit}) {
+    TBitmap b(13, 7, f);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 13; ++x) b.SetPixel(x, y, RGB(x * 19, y * 37, (x * y * 11) & 0xFF));
+    TMemoryStream s;
+    b.SaveToStream(s);
+    s.SetPosition(0);
+    TBitmap r;
+    r.LoadFromStream(s);
+    EXPECT_EQ(r.PixelFormat(), f);
+    EXPECT_EQ(r.Width(), 13);
+    EXPECT_EQ(r.Height(), 7);
+    EXPECT_EQ(r.Pixels(), b.Pixels()) << int(f);
+  }
+}
+
+TEST(BMPFiles, DamagedFilesFailCleanly) {
+  TBitmap b(10, 10);
+  TMemoryStream s;
+  b.SaveToStream(s);
+  std::vector<uint8_t> good(s.Memory(), s.Memory() + s.Size());
+  auto load = [](std::vector<uint8_t> bytes) {
+    TMemoryStream m;
+    if (!bytes.empty()) m.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    m.SetPosition(0);
+    TBitmap r(3, 3);
+    try {
+      r.LoadFromStream(m);
+    } catch (const EInvalidGraphic&) {
+      EXPECT_EQ(r.Width(), 3);  // unchanged
+      return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(load(good));
+  EXPECT_FALSE(load({}));
+  EXPECT_FALSE(load(std::vector<uint8_t>(good.begin(), good.end() - 1)));  // truncated pixels
+  std::vector<uint8_t> huge = good;  // 100000 x 100000 pixels claimed
+  for (int at : {18, 22}) {
+    huge[at] = 0xA0, huge[at + 1] = 0x86, huge[at + 2] = 0x01, huge[at + 3] = 0;
+  }
+  EXPECT_FALSE(load(huge));
+  std::vector<uint8_t> depth = good;
+  depth[28] = 7;
+  EXPECT_FALSE(load(depth));
+  std::vector<uint8_t> rle = good;
+  rle[30] = 1;
+  EXPECT_FALSE(load(rle));
+}
+
+TEST(PNGFiles, RoundTrip) {
+  TBitmap b(9, 5);
+  b.Canvas().Brush().SetColor(RGB(10, 200, 30));
+  b.Canvas().Ellipse(0, 0, 9, 5);
+  std::string name = Tmp("roundtrip.png");
+  SavePNGToFile(b, name);
+  TBitmap r;
+  LoadPNGFromFile(r, name);
+  EXPECT_EQ(r.Pixels(), b.Pixels());
+  EXPECT_THROW(LoadPNGFromFile(r, Tmp("missing.png")), EInvalidGraphic);
+  std::remove(name.c_str());
+}
