@@ -1,0 +1,271 @@
+// Headless visual controls and the application's event pump.
+//
+// A control is a component with a position, a size, visibility, a cursor, an
+// alignment inside its parent, a font (its own or its parent's) and a
+// persistent surface: a bitmap of Width x Height that Paint draws on and that
+// keeps its pixels between paints, so XOR figures drawn over a painted
+// picture can be erased later and tests can look at what a control shows.
+//
+// There is no window system. Input comes from the application object, which
+// keeps a queue of mouse events (posted by a test or a host program) and
+// delivers them in ProcessMessages, the way a message loop would: a press
+// captures the mouse for the control under it until the release, a press and
+// release on the same control make a click, and controls that asked for a
+// repaint (Invalidate) are painted when the queue has been worked off. A
+// loop that waits for user input (a nested message loop) must also stop when
+// Application().Terminated is set: a headless application terminates when
+// its queue is empty and no OnIdle handler is there to feed it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classes/classes.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/screen.h"
+#include "platform/strlist/strlist.h"
+
+namespace QEL_platform {
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftStateFlag : uint8_t {
+  ssShift = 1 << 0,
+  ssAlt = 1 << 1,
+  ssCtrl = 1 << 2,
+  ssLeft = 1 << 3,
+  ssRight = 1 << 4,
+  ssMiddle = 1 << 5,
+  ssDouble = 1 << 6,
+};
+using TShiftState = uint8_t;
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner = nullptr);
+  ~TControl() override;
+
+  // The control this one sits in (null for a top-level control). A parent
+  // does not own its children; the owner does.
+  TControl* Parent() const { return parent_; }
+  void SetParent(TControl* AParent);
+  int ControlCount() const { return static_cast<int>(children_.size()); }
+  TControl* Controls(int Index) const { return children_.at(static_cast<size_t>(Index)); }
+
+  int32_t Left() const { return left_; }
+  int32_t Top() const { return top_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  void SetLeft(int32_t Value) { SetBounds(Value, top_, width_, height_); }
+  void SetTop(int32_t Value) { SetBounds(left_, Value, width_, height_); }
+  void SetWidth(int32_t Value) { SetBounds(left_, top_, Value, height_); }
+  void SetHeight(int32_t Value) { SetBounds(left_, top_, width_, Value); }
+  virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  int32_t ClientWidth() const { return width_; }
+  int32_t ClientHeight() const { return height_; }
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool Value);
+  // Visible, and so are all its parents.
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool Value) { enabled_ = Value; }
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor Value) { cursor_ = Value; }
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign Value);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& Value) { caption_ = Value; Invalidate(); }
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value) { color_ = Value; Invalidate(); }
+  std::string Hint;
+
+  // The control's font. With ParentFont on, it follows the parent's font.
+  TFont& Font() { return font_; }
+  bool ParentFont() const { return parent_font_; }
+  void SetParentFont(bool Value);
+
+  // The surface Paint draws on (Width x Height, kept between paints).
+  TCanvas& Canvas();
+  const TBitmap& Surface() const { return surface_; }
+
+  // Asks for a repaint when the application next processes its messages.
+  void Invalidate();
+  bool Invalidated() const { return invalid_; }
+  // Paints now (when showing).
+  void Repaint();
+  void Update() { if (invalid_) Repaint(); }
+  void Refresh() { Repaint(); }
+
+  // Mouse input in control coordinates; the application calls these, and a
+  // control overrides them to react (calling the inherited one fires the
+  // event).
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  virtual void Click();
+  virtual void DblClick();
+
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TNotifyEvent OnResize;
+
+  // The visible child (deepest first) under the point (X, Y) of this
+  // control, with the point turned into its coordinates; this control when
+  // no child is there.
+  TControl* ControlAt(int32_t X, int32_t Y, int32_t& LocalX, int32_t& LocalY);
+  // Lays out the aligned children.
+  void Realign();
+
+ protected:
+  virtual void Paint() {}
+  virtual void Resize();
+  virtual void FontChanged();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void ParentFontChanged();
+  TControl* parent_ = nullptr;
+  std::vector<TControl*> children_;
+  int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  TCursor cursor_ = crDefault;
+  TAlign align_ = alNone;
+  std::string caption_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  bool parent_font_ = true;
+  bool in_font_update_ = false;
+  TBitmap surface_;
+  bool invalid_ = false;
+};
+
+// A control without children of its own (buttons, labels).
+class TGraphicControl : public TControl {
+ public:
+  using TControl::TControl;
+};
+
+// A windowed control that may hold children and paints itself.
+class TCustomControl : public TControl {
+ public:
+  using TControl::TControl;
+};
+
+enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised };
+
+// A plain panel: filled with its colour, framed by its bevel, caption centred.
+class TPanel : public TCustomControl {
+ public:
+  explicit TPanel(TComponent* AOwner = nullptr);
+  TBevelCut BevelOuter = bvRaised;
+
+ protected:
+  void Paint() override;
+};
+
+// A button that can stay down. Buttons with the same non-zero GroupIndex and
+// the same parent form a radio group: pressing one puts the others up.
+class TSpeedButton : public TGraphicControl {
+ public:
+  explicit TSpeedButton(TComponent* AOwner = nullptr);
+  int32_t GroupIndex = 0;
+  bool AllowAllUp = false;
+  bool Flat = false;
+  // The glyph picture, NumGlyphs images side by side (up, disabled, down).
+  TBitmap& Glyph() { return glyph_; }
+  int32_t NumGlyphs = 1;
+  bool Down() const { return down_; }
+  void SetDown(bool Value);
+  void Click() override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  bool down_ = false;
+  TBitmap glyph_;
+};
+
+enum TComboBoxStyle : uint8_t { csDropDown, csSimple, csDropDownList };
+
+// A drop-down list. Setting ItemIndex in code fires nothing; a choice of the
+// user (SelectItem) sets it and fires OnChange.
+class TComboBox : public TCustomControl {
+ public:
+  explicit TComboBox(TComponent* AOwner = nullptr);
+  TStringList& Items() { return items_; }
+  TComboBoxStyle Style = csDropDown;
+  int32_t ItemIndex() const { return item_index_; }
+  void SetItemIndex(int32_t Value);
+  std::string Text() const;
+  void SelectItem(int32_t Index);
+  TNotifyEvent OnChange;
+
+ protected:
+  void Paint() override;
+
+ private:
+  TStringList items_;
+  int32_t item_index_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+
+enum TMouseEventKind : uint8_t { mkDown, mkMove, mkUp, mkDblClick };
+
+// One scripted mouse event, in the coordinates of the control it is sent to.
+struct TMouseMessage {
+  TControl* Target = nullptr;
+  TMouseEventKind Kind = mkMove;
+  TMouseButton Button = mbLeft;
+  TShiftState Shift = 0;
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+class TApplication : public TComponent {
+ public:
+  // Queues a mouse event for Target (a top-level control or any control; the
+  // event goes to the deepest visible child under the point, or to the
+  // control that holds the mouse captured).
+  void PostMouseEvent(TControl* Target, TMouseEventKind Kind, TMouseButton Button, TShiftState Shift,
+                      int32_t X, int32_t Y);
+  void PostScript(const std::vector<TMouseMessage>& Script);
+  size_t PendingMessages() const { return queue_.size(); }
+  // Delivers every queued event, then paints the controls that asked for it.
+  // With nothing queued it calls OnIdle once; if that queues nothing either,
+  // no input can ever come and Terminated is set.
+  void ProcessMessages();
+  std::function<void()> OnIdle;
+  bool Terminated = false;
+  // The control that holds the mouse between a press and its release.
+  TControl* Capture() const { return capture_; }
+
+  // Bookkeeping of controls (called by TControl).
+  void AddInvalid(TControl* C);
+  void Forget(TControl* C);
+
+ private:
+  void Deliver(const TMouseMessage& M);
+  std::deque<TMouseMessage> queue_;
+  std::vector<TControl*> invalid_;
+  TControl* capture_ = nullptr;
+  TControl* pressed_ = nullptr;
+};
+
+TApplication& Application();
+
+}  // namespace QEL_platform

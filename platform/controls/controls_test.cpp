@@ -1,0 +1,195 @@
+#include "platform/controls/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/controls/clipboard.h"
+#include "platform/controls/printers.h"
+
+using namespace QEL_platform;
+
+namespace {
+
+// A control that paints itself grey and logs its mouse input.
+class Probe : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  std::string log;
+  int paints = 0;
+  void MouseDown(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+    log += "down" + std::to_string(B) + "(" + std::to_string(X) + "," + std::to_string(Y) + ")";
+    TCustomControl::MouseDown(B, S, X, Y);
+  }
+  void MouseMove(TShiftState S, int32_t X, int32_t Y) override {
+    log += "move" + std::string(S & ssLeft ? "L" : "") + "(" + std::to_string(X) + "," + std::to_string(Y) + ")";
+    TCustomControl::MouseMove(S, X, Y);
+  }
+  void MouseUp(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+    log += "up(" + std::to_string(X) + "," + std::to_string(Y) + ")";
+    TCustomControl::MouseUp(B, S, X, Y);
+  }
+  void Click() override { log += "click"; }
+
+ protected:
+  void Paint() override {
+    ++paints;
+    Canvas().Brush().SetColor(clGray);
+    Canvas().FillRect(Rect(0, 0, Width(), Height()));
+  }
+};
+
+}  // namespace
+
+TEST(Controls, SurfaceKeepsXorDrawingBetweenPaints) {
+  Probe p;
+  p.SetBounds(0, 0, 30, 20);
+  p.Repaint();
+  TCanvas& c = p.Canvas();
+  c.Pen().SetMode(pmXor);
+  c.Pen().SetColor(clWhite);
+  c.Brush().SetStyle(bsClear);
+  c.Rectangle(2, 2, 10, 10);
+  EXPECT_EQ(p.Surface().Pixel(2, 2), clGray ^ clWhite);
+  c.Rectangle(2, 2, 10, 10);
+  EXPECT_EQ(p.Surface().Pixel(2, 2), clGray);
+}
+
+TEST(Controls, ScriptedMouseEventsReachTheControlUnderThePoint) {
+  TPanel top;
+  top.SetBounds(0, 0, 200, 100);
+  Probe* inner = new Probe(&top);
+  inner->SetParent(&top);
+  inner->SetBounds(50, 20, 100, 60);
+  Application().PostScript({{&top, mkMove, mbLeft, 0, 60, 30},
+                            {&top, mkDown, mbLeft, ssLeft, 60, 30},
+                            {&top, mkMove, mbLeft, ssLeft, 10, 5},  // captured: outside still goes to inner
+                            {&top, mkUp, mbLeft, 0, 70, 40}});
+  Application().ProcessMessages();
+  EXPECT_EQ(inner->log, "move(10,10)down0(10,10)moveL(-40,-15)up(20,20)click");
+  EXPECT_EQ(Application().PendingMessages(), 0u);
+  EXPECT_GE(inner->paints, 1);  // invalidated controls are painted by the pump
+  // A release outside the control is no click.
+  inner->log.clear();
+  Application().PostScript({{&top, mkDown, mbRight, ssRight, 60, 30}, {&top, mkUp, mbRight, 0, 5, 5}});
+  Application().ProcessMessages();
+  EXPECT_EQ(inner->log, "down1(10,10)up(-45,-15)");
+}
+
+TEST(Controls, AnEmptyQueueWithoutFeederTerminates) {
+  Application().Terminated = false;
+  Application().ProcessMessages();
+  EXPECT_TRUE(Application().Terminated);
+  Application().Terminated = false;
+  int fed = 0;
+  Probe p;
+  p.SetBounds(0, 0, 10, 10);
+  Application().OnIdle = [&] {
+    if (fed++ < 2) Application().PostMouseEvent(&p, mkMove, mbLeft, 0, 1, 1);
+  };
+  for (int i = 0; i < 3; ++i) Application().ProcessMessages();
+  Application().OnIdle = nullptr;
+  EXPECT_EQ(p.log, "move(1,1)move(1,1)");
+  EXPECT_FALSE(Application().Terminated);
+}
+
+TEST(Controls, AlignmentAndParentFont) {
+  TPanel form;
+  form.SetBounds(0, 0, 300, 200);
+  form.Font().SetSize(14);
+  TPanel* bar = new TPanel(&form);
+  bar->SetParent(&form);
+  bar->SetHeight(33);
+  bar->SetAlign(alTop);
+  Probe* view = new Probe(&form);
+  view->SetParent(&form);
+  view->SetAlign(alClient);
+  EXPECT_EQ(bar->Width(), 300);
+  EXPECT_EQ(view->Top(), 33);
+  EXPECT_EQ(view->Height(), 167);
+  bar->SetVisible(false);
+  EXPECT_EQ(view->Top(), 0);
+  EXPECT_EQ(view->Font().Size(), 14);
+  form.Font().SetSize(9);
+  EXPECT_EQ(view->Font().Size(), 9);
+  view->Font().SetSize(20);
+  EXPECT_FALSE(view->ParentFont());
+  form.Font().SetSize(10);
+  EXPECT_EQ(view->Font().Size(), 20);
+  form.SetBounds(0, 0, 400, 300);
+  EXPECT_EQ(view->Width(), 400);
+}
+
+TEST(Controls, SpeedButtonsFormRadioGroupsAndComboBoxesReportUserChoices) {
+  TPanel panel;
+  panel.SetBounds(0, 0, 100, 30);
+  TSpeedButton* a = new TSpeedButton(&panel);
+  TSpeedButton* b = new TSpeedButton(&panel);
+  for (TSpeedButton* s : {a, b}) {
+    s->SetParent(&panel);
+    s->GroupIndex = 999;
+  }
+  b->SetLeft(30);
+  a->SetDown(true);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  Application().PostScript({{&panel, mkDown, mbLeft, ssLeft, 35, 5}, {&panel, mkUp, mbLeft, 0, 35, 5}});
+  Application().ProcessMessages();
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down());
+  EXPECT_EQ(clicks, 1);
+  b->SetDown(false);  // the group keeps one button down
+  EXPECT_TRUE(b->Down());
+
+  TComboBox box;
+  int changes = 0;
+  box.OnChange = [&](TObject*) { ++changes; };
+  box.Items().Add("one");
+  box.Items().Add("two");
+  box.SetItemIndex(1);
+  EXPECT_EQ(box.Text(), "two");
+  EXPECT_EQ(changes, 0);
+  box.SelectItem(0);
+  EXPECT_EQ(box.Text(), "one");
+  EXPECT_EQ(changes, 1);
+  box.SetItemIndex(5);
+  EXPECT_EQ(box.ItemIndex(), -1);
+}
+
+TEST(Clipboard, HoldsTextOrABitmap) {
+  Clipboard().SetAsText("hello");
+  EXPECT_TRUE(Clipboard().HasFormat(CF_TEXT));
+  EXPECT_EQ(Clipboard().AsText(), "hello");
+  TBitmap b(3, 2);
+  b.SetPixel(1, 1, clRed);
+  Clipboard().Assign(&b);
+  EXPECT_FALSE(Clipboard().HasFormat(CF_TEXT));
+  TBitmap r;
+  ASSERT_TRUE(Clipboard().GetBitmap(r));
+  EXPECT_EQ(r.Pixel(1, 1), clRed);
+  Clipboard().Clear();
+  EXPECT_FALSE(Clipboard().GetBitmap(r));
+}
+
+TEST(Printer, WritesOnePngPerPage) {
+  TPrinter& p = Printer();
+  const char* dir = std::getenv("TMPDIR");
+  p.OutputDirectory = dir ? dir : "/tmp";
+  p.Title = "controls_test";
+  p.PixelsPerInch = 50;
+  EXPECT_THROW(p.Canvas(), EPrinter);
+  p.BeginDoc();
+  EXPECT_TRUE(p.Canvas().IsPrinterCanvas());
+  EXPECT_EQ(p.Canvas().Font().PixelsPerInch(), 50);
+  p.Canvas().TextOut(10, 10, "Page one");
+  p.NewPage();
+  p.Canvas().Rectangle(5, 5, 50, 50);
+  p.EndDoc();
+  ASSERT_EQ(p.PageFiles().size(), 2u);
+  TBitmap page;
+  LoadPNGFromFile(page, p.PageFiles()[1]);
+  EXPECT_EQ(page.Width(), p.PageWidth());
+  EXPECT_EQ(page.Pixel(5, 5), clBlack);
+  for (const std::string& f : p.PageFiles()) std::remove(f.c_str());
+}
