@@ -1,0 +1,252 @@
+// Vectors of doubles (TVector) and of 32-bit integers (TIntVector): the
+// basic carriers of numeric series in the libraries.
+//
+// Storage is one contiguous block; element i (1-based) lives at Data()[i-1].
+// A vector always holds at least one element; a fresh one holds a single 0.
+// GetVal/SetVal are the checked accessors: reads outside 1..NrOfElem give 0,
+// writes there are ignored without an error or a notification.
+//
+// Index ranges (LoIx, HiIx) come in three flavours, named per operation:
+//   clamped      each index is forced into 1..NrOfElem, then the pair is
+//                put in order; (0, 0) therefore means element 1 alone.
+//   whole-vector (0, 0) means 1..NrOfElem, anything else is clamped
+//                (MakeValidElemRange).
+//   raw          indices used as given; positions outside read as 0.
+//
+// Events: OnChange fires after every successful SetVal (so Clone, CopyFrom
+// and the loaders fire once per stored element and once more at the end),
+// after a size change and after SetVecLeng, Fill, Clear, Add, Subtract,
+// SMult, SortElems (ranges of two or more), Mirror and the loaders. It does
+// not fire for ShuffleElems, MeanCenter and Standardize. OnSortExchange fires
+// once per exchange made by SortElems (ExchgWhat 0, the two indices, 0, 0).
+// Code that writes through Data() calls Changed() itself.
+//
+// Accuracy: sums, dot products, lengths and every statistic accumulate in
+// extended precision (long double); mean and variance use a corrected
+// two-pass scheme, so a large common offset does not destroy the variance.
+// Integer sums and dot products accumulate in 64 bits.
+//
+// Errors are EQELVectorError. File and stream operations report failure
+// through their boolean result and leave the vector unchanged on failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/qelbase/qelbase.h"
+#include "platform/classes/classes.h"
+#include "platform/streams/streams.h"
+
+namespace QEL_vector {
+
+using QEL_qelbase::EQELVectorError;
+
+class TIntVector;
+
+class TVector : public QEL_platform::TComponent {
+ public:
+  explicit TVector(QEL_platform::TComponent* AOwner = nullptr);
+  ~TVector() override;
+
+  // --- storage ---------------------------------------------------------
+  int32_t NrOfElem() const { return static_cast<int32_t>(data_.size()); }
+  // Resizes when n > 0 and n differs from NrOfElem; otherwise does nothing.
+  void SetVecSize(int32_t n);
+  // n = NrOfElem: true, nothing happens. n <= 0: false, nothing changes.
+  // Otherwise keeps the values, appends zeros, fires OnChange, true.
+  // Raises EQELVectorError ("not enough memory") when the storage cannot
+  // be obtained; the vector then keeps its contents.
+  bool Resize(int32_t n);
+  double GetVal(int32_t Ix) const;
+  void SetVal(int32_t Ix, double Value);
+  // Raw access for kernels: NrOfElem contiguous doubles.
+  double* Data() { return data_.data(); }
+  const double* Data() const { return data_.data(); }
+
+  // --- events ----------------------------------------------------------
+  QEL_platform::TNotifyEvent OnChange;
+  QEL_qelbase::TSortExchgEvent OnSortExchange;
+  void Changed();
+  void SortExchange(uint8_t ExchgWhat, int32_t Index1, int32_t Index2, int32_t First, int32_t Last);
+
+  // Whole-vector range normalisation.
+  void MakeValidElemRange(int32_t& LoIx, int32_t& HiIx) const;
+
+  // 64 hexadecimal digits: eight CRC-32s, accumulator j fed with byte j of
+  // the little-endian IEEE representation of every element.
+  std::string CRCofData() const;
+
+  // --- filling and arithmetic --------------------------------------------
+  double CalcVecLeng() const;  // Euclidean length
+  // Scales to the given Euclidean length; raises "vector has zero length"
+  // (bare message) for a zero vector.
+  void SetVecLeng(double Length);
+  void Fill(double Value);
+  void Clear();
+  // Copies size and contents of Source (nothing without a source).
+  void Clone(const TVector* Source);
+  // Source elements SrcLo..SrcHi (clamped on the source) go to DestIx...;
+  // targets outside this vector are dropped. Overlapping copies within one
+  // vector behave as if the source range were copied out first.
+  void CopyFrom(const TVector* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx);
+  // Element-wise; sizes must agree ("vectors have different dimensions").
+  void Add(const TVector* Other);
+  void Subtract(const TVector* Other);
+  void SMult(double Factor);
+  double DotProduct(const TVector* Other) const;
+  // Sum over i = 1..NrOfElem of x[i] * Other[i + Shift]; Other's positions
+  // outside its range count as 0.
+  double Correlate(const TVector* Other, int32_t Shift) const;
+
+  // --- searches -----------------------------------------------------------
+  // Whole-vector range; index of the element closest to Value, ties to the
+  // lowest index. Distances are compared against uc_MaxDouble, so 0 comes
+  // back when every distance is at least that (or NaN).
+  int32_t Find(int32_t LoIx, int32_t HiIx, double Value) const;
+  // Bisection in a vector sorted in the given direction; the nearer of the
+  // two final neighbours (ties to the upper), always in 1..NrOfElem.
+  int32_t FindInSortedVector(bool Ascending, double Value) const;
+  // Clamped range. Minimum starts at uc_MaxDouble and Maximum at
+  // -uc_MaxDouble; NaNs are ignored.
+  void MinMax(int32_t LoIx, int32_t HiIx, double& Minimum, double& Maximum) const;
+
+  // --- statistics (clamped ranges) ------------------------------------------
+  double Sum(int32_t LoIx, int32_t HiIx) const;
+  // Sample variance (divisor n - 1); 0 for a single value.
+  void MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Variance) const;
+  // Subtracts the mean of all elements and returns it.
+  double MeanCenter();
+  // x := (x - Mean) / StdDev when StdDev > 0; hands Mean and StdDev back.
+  void Standardize(double& Mean, double& StdDev);
+  // exp(mean of ln x); 0 if any value is 0; raises on a negative value.
+  double GeometricMean(int32_t LoIx, int32_t HiIx) const;
+  // n / sum(1/x); raises on a value <= 0.
+  double HarmonicMean(int32_t LoIx, int32_t HiIx) const;
+  // Moment skewness and excess kurtosis, standardised by the sample
+  // standard deviation; both 0 for fewer than 4 values or constant data.
+  void SkewKurtIntern(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis, int32_t& NumData) const;
+  void SkewKurt(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
+  // The bias-corrected estimators (G1, G2).
+  void SkewKurtSample(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
+  // Most frequent value; among equally frequent ones the smallest.
+  double Mode(int32_t LoIx, int32_t HiIx) const;
+  // Quantiles at rank (n + 1) p with linear interpolation; ranks below the
+  // first element give the minimum, ranks past the last the maximum.
+  bool Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const;
+  // Prob in percent, forced into 0..100 (NaN gives NaN).
+  double Percentile(double Prob, int32_t LoIx, int32_t HiIx) const;
+  // Raw range. NumBins = round(|LastBin - FirstBin| / BinWidth), bin k
+  // covering [FirstBin + (k-1) BinWidth, FirstBin + k BinWidth). Values below
+  // FirstBin count as Underflow, values past the last bin as Overflow, NaNs
+  // nowhere. False (nothing touched) for more than 500 bins, for no bin at
+  // all, for a BinWidth that is not positive and without Histo. Histo is
+  // cleared, then receives one SetVal per non-empty bin.
+  bool Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
+                 int32_t& Underflow, int32_t& Overflow, int32_t& MaxHistVal) const;
+
+  // --- ordering ---------------------------------------------------------------
+  // Comb sort (shrink factor 1.3) of a clamped range.
+  void SortElems(bool Ascending, int32_t LoIx, int32_t HiIx);
+  void Mirror();
+  // Uniform random permutation (Fisher-Yates) drawn from the platform's
+  // generator, which it does not reseed.
+  void ShuffleElems();
+
+  // --- binary dump ----------------------------------------------------------------
+  // Whole-vector range LoIx..HiIx: LoIx, HiIx and the elements, each as a
+  // 10-byte extended float. The first form creates the memory stream when
+  // Stream is null; the caller owns it. False when the stream refuses bytes.
+  bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
+  bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
+  // Reads a dump at the stream's position. With AdjustSize the vector is
+  // resized to HiIx first. False, with the vector unchanged, without a
+  // stream, for a header that is not a valid range, when the vector is too
+  // small, and when the stream ends early; OnChange fires only on success.
+  bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
+
+  // --- text file ------------------------------------------------------------------
+  // First line "LoIx HiIx", then one value per line. Precision >= 0: fixed
+  // with that many decimals; -1: exponent form in 13 characters; -2: in 26
+  // characters (17 decimals: exact round trip). Below -2 counts as 2, above
+  // 20 as 20. False when the file cannot be created or written.
+  bool StoreOnFile(int32_t LoIx, int32_t HiIx, int32_t Precision, const std::string& FileName) const;
+  // Reads such a file (numbers separated by white space). False, with the
+  // vector unchanged, when the file cannot be read, the header is not a
+  // valid range, the vector is too small or a number is missing or invalid.
+  bool LoadFromFile(const std::string& FileName, bool AdjustSize);
+
+ private:
+  std::vector<double> data_;
+};
+
+class TIntVector : public QEL_platform::TComponent {
+ public:
+  explicit TIntVector(QEL_platform::TComponent* AOwner = nullptr);
+  ~TIntVector() override;
+
+  int32_t NrOfElem() const { return static_cast<int32_t>(data_.size()); }
+  void SetIntVecSize(int32_t n);
+  bool Resize(int32_t n);
+  int32_t GetVal(int32_t Ix) const;
+  void SetVal(int32_t Ix, int32_t Value);
+  int32_t* Data() { return data_.data(); }
+  const int32_t* Data() const { return data_.data(); }
+
+  QEL_platform::TNotifyEvent OnChange;
+  QEL_qelbase::TSortExchgEvent OnSortExchange;
+  void Changed();
+  void SortExchange(uint8_t ExchgWhat, int32_t Index1, int32_t Index2, int32_t First, int32_t Last);
+
+  void MakeValidElemRange(int32_t& LoIx, int32_t& HiIx) const;
+  // 32 hexadecimal digits: four CRC-32s over the little-endian bytes.
+  std::string CRCofData() const;
+
+  double CalcVecLeng() const;
+  void Fill(int32_t Value);
+  void Clear();
+  void Clone(const TIntVector* Source);
+  void CopyFrom(const TIntVector* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx);
+  // Element-wise in 32-bit two's complement arithmetic (wrapping).
+  void Add(const TIntVector* Other);
+  void Subtract(const TIntVector* Other);
+  void SMult(int32_t Factor);
+  // Accumulated in 64 bits.
+  int64_t DotProduct(const TIntVector* Other) const;
+  int64_t Correlate(const TIntVector* Other, int32_t Shift) const;
+
+  int32_t Find(int32_t LoIx, int32_t HiIx, int32_t Value) const;
+  int32_t FindInSortedVector(bool Ascending, int32_t Value) const;
+  // The true extremes of the clamped range (INT32_MIN included).
+  void MinMax(int32_t LoIx, int32_t HiIx, int32_t& Minimum, int32_t& Maximum) const;
+
+  int64_t Sum(int32_t LoIx, int32_t HiIx) const;
+  void MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Variance) const;
+  double GeometricMean(int32_t LoIx, int32_t HiIx) const;
+  double HarmonicMean(int32_t LoIx, int32_t HiIx) const;
+  void SkewKurtIntern(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis, int32_t& NumData) const;
+  void SkewKurt(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
+  void SkewKurtSample(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
+  int32_t Mode(int32_t LoIx, int32_t HiIx) const;
+  bool Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const;
+  double Percentile(double Prob, int32_t LoIx, int32_t HiIx) const;
+
+  void SortElems(bool Ascending, int32_t LoIx, int32_t HiIx);
+  void Mirror();
+  void ShuffleElems();
+
+  // The dump holds 32-bit integers: LoIx, HiIx, then the elements.
+  bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
+  bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
+  bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
+
+  // Plain decimal integers; values read are rounded to the nearest integer
+  // (halves to even) and must lie in the 32-bit range.
+  bool StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& FileName) const;
+  bool LoadFromFile(const std::string& FileName, bool AdjustSize);
+
+ private:
+  std::vector<int32_t> data_;
+};
+
+}  // namespace QEL_vector

@@ -1,0 +1,219 @@
+// Internal kernels shared by TVector and TIntVector. They work on the raw
+// element storage (element i at x[i-1]) and never through the checked
+// accessors; index ranges handed to them are already normalised.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "base/univconst/univconst.h"
+
+namespace QEL_vector::detail {
+
+// Clamped range: each index into 1..n, then put in order.
+inline void ClampRange(int32_t& lo, int32_t& hi, int32_t n) {
+  lo = lo < 1 ? 1 : (lo > n ? n : lo);
+  hi = hi < 1 ? 1 : (hi > n ? n : hi);
+  if (lo > hi) std::swap(lo, hi);
+}
+
+// Whole-vector range: (0, 0) is everything, anything else is clamped.
+inline void WholeRange(int32_t& lo, int32_t& hi, int32_t n) {
+  if (lo == 0 && hi == 0) {
+    lo = 1;
+    hi = n;
+  } else {
+    ClampRange(lo, hi, n);
+  }
+}
+
+// |a - b| without overflow: doubles directly, integers through 64 bits.
+inline double Distance(double a, double b) { return std::fabs(a - b); }
+inline double Distance(int32_t a, int32_t b) {
+  int64_t d = static_cast<int64_t>(a) - b;
+  return static_cast<double>(d < 0 ? -d : d);
+}
+
+// Index of the element of lo..hi closest to value; ties to the lowest index;
+// 0 when no distance falls below uc_MaxDouble.
+template <typename T>
+int32_t FindClosest(const std::vector<T>& x, int32_t lo, int32_t hi, T value) {
+  double best = static_cast<double>(QEL_univconst::uc_MaxDouble);
+  int32_t result = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    double d = Distance(x[i - 1], value);
+    if (d < best) {
+      best = d;
+      result = i;
+    }
+  }
+  return result;
+}
+
+// Bisection that only ever settles between two neighbours; the ends are
+// examined in the final choice only, ties going to the upper neighbour.
+template <typename T>
+int32_t FindSorted(const std::vector<T>& x, bool ascending, T value) {
+  int32_t lo = 1, hi = static_cast<int32_t>(x.size());
+  while (hi - lo >= 2) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (x[mid - 1] == value) return mid;
+    if ((value < x[mid - 1]) != ascending)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return Distance(x[hi - 1], value) > Distance(x[lo - 1], value) ? lo : hi;
+}
+
+// Comb sort with shrink factor 1.3 over lo..hi. Equal elements are never
+// exchanged. Exchanged(i, j) is called after each exchange when given; it
+// returns false to stop (the handler changed the vector under us).
+template <typename T, typename OnExchange>
+void CombSort(std::vector<T>& x, int32_t lo, int32_t hi, bool ascending, OnExchange&& Exchanged) {
+  constexpr long double kShrink = 1.3L;
+  int32_t gap = hi - lo;
+  bool swapped;
+  do {
+    gap = static_cast<int32_t>(gap / kShrink);
+    if (gap < 1) gap = 1;
+    swapped = false;
+    for (int32_t i = lo; i + gap <= hi; ++i) {
+      T& a = x[i - 1];
+      T& b = x[i + gap - 1];
+      if (ascending ? a > b : a < b) {
+        std::swap(a, b);
+        swapped = true;
+        if (!Exchanged(i, i + gap)) return;
+      }
+    }
+  } while (gap != 1 || swapped);
+}
+
+// Mean and sample variance of x[lo..hi] by the corrected two-pass scheme
+// in extended precision: the second pass measures deviations from the first
+// mean and folds their residual sum back, which keeps full accuracy under a
+// large common offset. The variance of a single value is 0.
+template <typename T>
+void MeanAndVariance(const std::vector<T>& x, int32_t lo, int32_t hi, long double& mean, long double& var) {
+  const long double n = hi - lo + 1;
+  long double s = 0;
+  for (int32_t i = lo; i <= hi; ++i) s += x[i - 1];
+  long double m = s / n;
+  long double d = 0, q = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    long double c = x[i - 1] - m;
+    d += c;
+    q += c * c;
+  }
+  mean = m + d / n;
+  var = n > 1 ? (q - d * d / n) / (n - 1) : 0.0L;
+  if (var < 0) var = 0;
+}
+
+// Moment skewness and excess kurtosis standardised by the sample standard
+// deviation, in extended precision; 0 and 0 for fewer than 4 values or
+// zero spread.
+template <typename T>
+void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& skew, double& kurt) {
+  skew = 0;
+  kurt = 0;
+  const int32_t count = hi - lo + 1;
+  if (count < 4) return;
+  long double mean, var;
+  MeanAndVariance(x, lo, hi, mean, var);
+  long double s3 = 0, s4 = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    long double c = x[i - 1] - mean;
+    long double c2 = c * c;
+    s3 += c2 * c;
+    s4 += c2 * c2;
+  }
+  const long double n = count;
+  long double s = std::sqrt(var);
+  if (s == 0) return;
+  long double s2 = s * s;
+  skew = static_cast<double>(s3 / n / (s2 * s));
+  kurt = static_cast<double>(s4 / n / (s2 * s2) - 3);
+}
+
+// The bias-corrected G1 and G2 from the moment estimators above.
+inline void SampleCorrection(int32_t count, double& skew, double& kurt) {
+  if (count < 4) {
+    skew = 0;
+    kurt = 0;
+    return;
+  }
+  const long double n = count;
+  long double g = kurt, k = skew;
+  kurt = static_cast<double>((g + 3) * n * n * (n + 1) / (n - 1) / (n - 2) / (n - 3) -
+                             3 * (n - 1) * (n - 1) / (n - 2) / (n - 3));
+  skew = static_cast<double>(n * k * n / (n - 1) / (n - 2));
+}
+
+enum class MeanDomain { ok, negative, nonPositive };
+
+// exp(mean of ln x) over lo..hi. Every value is checked, in order, so a
+// negative one after a zero is still reported.
+template <typename T>
+MeanDomain GeometricMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
+  long double s = 0;
+  bool zero = false;
+  for (int32_t i = lo; i <= hi; ++i) {
+    long double v = x[i - 1];
+    if (v < 0) return MeanDomain::negative;
+    if (v == 0)
+      zero = true;
+    else if (!zero)
+      s += std::log(v);
+  }
+  result = zero ? 0.0 : static_cast<double>(std::exp(s / (hi - lo + 1)));
+  return MeanDomain::ok;
+}
+
+template <typename T>
+MeanDomain HarmonicMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
+  long double s = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    long double v = x[i - 1];
+    if (!(v > 0)) return MeanDomain::nonPositive;
+    s += 1 / v;
+  }
+  result = static_cast<double>((hi - lo + 1) / s);
+  return MeanDomain::ok;
+}
+
+// The value of the longest run of equal values in an ascending array; the
+// first (smallest) run wins among equally long ones.
+template <typename T>
+T LongestRunValue(const std::vector<T>& s) {
+  T best = s[0];
+  size_t best_len = 1, len = 1;
+  for (size_t i = 1; i < s.size(); ++i) {
+    len = s[i] == s[i - 1] ? len + 1 : 1;
+    if (len > best_len) {
+      best_len = len;
+      best = s[i];
+    }
+  }
+  return best;
+}
+
+// The quantile at 1-based rank pos of an ascending array, interpolating
+// linearly between neighbours. Ranks before the first element give the
+// minimum and ranks at or past the last the maximum.
+template <typename T>
+double QuantileAtRank(const std::vector<T>& s, long double pos) {
+  const size_t n = s.size();
+  if (std::isnan(pos)) return std::nan("");
+  if (n == 1 || pos < 1) return static_cast<double>(s[0]);
+  if (pos >= static_cast<long double>(n)) return static_cast<double>(s[n - 1]);
+  size_t k = static_cast<size_t>(pos);
+  long double f = pos - k;
+  long double a = s[k - 1], b = s[k];
+  return static_cast<double>(a + (b - a) * f);
+}
+
+}  // namespace QEL_vector::detail
