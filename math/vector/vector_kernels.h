@@ -92,30 +92,37 @@ void CombSort(std::vector<T>& x, int32_t lo, int32_t hi, bool ascending, OnExcha
   } while (gap != 1 || swapped);
 }
 
-// Mean and sample variance of x[lo..hi] by the corrected two-pass scheme
-// in extended precision: the second pass measures deviations from the first
-// mean and folds their residual sum back, which keeps full accuracy under a
-// large common offset. The variance of a single value is 0.
+// Mean and sample variance of x[lo..hi] in extended precision, in three
+// passes: a first mean, its correction by the mean residual, then the
+// corrected sum of squared deviations from the refined mean. A large common
+// offset costs no accuracy, and constant data give exactly 0 (the refined
+// mean then equals the constant). The variance of a single value is 0.
 template <typename T>
 void MeanAndVariance(const std::vector<T>& x, int32_t lo, int32_t hi, long double& mean, long double& var) {
   const long double n = hi - lo + 1;
   long double s = 0;
   for (int32_t i = lo; i <= hi; ++i) s += x[i - 1];
   long double m = s / n;
+  long double r = 0;
+  for (int32_t i = lo; i <= hi; ++i) r += x[i - 1] - m;
+  m += r / n;
   long double d = 0, q = 0;
   for (int32_t i = lo; i <= hi; ++i) {
     long double c = x[i - 1] - m;
     d += c;
     q += c * c;
   }
-  mean = m + d / n;
+  mean = m;
   var = n > 1 ? (q - d * d / n) / (n - 1) : 0.0L;
   if (var < 0) var = 0;
 }
 
 // Moment skewness and excess kurtosis standardised by the sample standard
 // deviation, in extended precision; 0 and 0 for fewer than 4 values or
-// zero spread.
+// zero spread. The deviations are taken from the refined mean; since that
+// mean is itself rounded (by up to half an ulp of the data's level), the
+// moments are shifted back by the exact mean residual d, which keeps them
+// accurate under offsets far larger than the spread.
 template <typename T>
 void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& skew, double& kurt) {
   skew = 0;
@@ -124,19 +131,25 @@ void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& s
   if (count < 4) return;
   long double mean, var;
   MeanAndVariance(x, lo, hi, mean, var);
-  long double s3 = 0, s4 = 0;
+  long double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   for (int32_t i = lo; i <= hi; ++i) {
     long double c = x[i - 1] - mean;
     long double c2 = c * c;
+    s1 += c;
+    s2 += c2;
     s3 += c2 * c;
     s4 += c2 * c2;
   }
   const long double n = count;
-  long double s = std::sqrt(var);
-  if (s == 0) return;
-  long double s2 = s * s;
-  skew = static_cast<double>(s3 / n / (s2 * s));
-  kurt = static_cast<double>(s4 / n / (s2 * s2) - 3);
+  const long double d = s1 / n, a2 = s2 / n, a3 = s3 / n, a4 = s4 / n;
+  const long double m2 = a2 - d * d;
+  const long double m3 = a3 - 3 * d * a2 + 2 * d * d * d;
+  const long double m4 = a4 - 4 * d * a3 + 6 * d * d * a2 - 3 * d * d * d * d;
+  const long double sample_var = m2 * n / (n - 1);
+  if (!(sample_var > 0)) return;
+  const long double sd = std::sqrt(sample_var);
+  skew = static_cast<double>(m3 / (sample_var * sd));
+  kurt = static_cast<double>(m4 / (sample_var * sample_var) - 3);
 }
 
 // The bias-corrected G1 and G2 from the moment estimators above.

@@ -63,13 +63,15 @@ void TVector::Standardize(double& Mean, double& StdDev) {
 double TVector::GeometricMean(int32_t LoIx, int32_t HiIx) const {
   detail::ClampRange(LoIx, HiIx, NrOfElem());
   double r = 0;
-  return CheckedMean(this, detail::GeometricMeanOf(data_, LoIx, HiIx, r), r);
+  detail::MeanDomain domain = detail::GeometricMeanOf(data_, LoIx, HiIx, r);
+  return CheckedMean(this, domain, r);
 }
 
 double TVector::HarmonicMean(int32_t LoIx, int32_t HiIx) const {
   detail::ClampRange(LoIx, HiIx, NrOfElem());
   double r = 0;
-  return CheckedMean(this, detail::HarmonicMeanOf(data_, LoIx, HiIx, r), r);
+  detail::MeanDomain domain = detail::HarmonicMeanOf(data_, LoIx, HiIx, r);
+  return CheckedMean(this, domain, r);
 }
 
 void TVector::SkewKurtIntern(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis,
@@ -163,13 +165,15 @@ void TIntVector::MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Varia
 double TIntVector::GeometricMean(int32_t LoIx, int32_t HiIx) const {
   detail::ClampRange(LoIx, HiIx, NrOfElem());
   double r = 0;
-  return CheckedMean(this, detail::GeometricMeanOf(data_, LoIx, HiIx, r), r);
+  detail::MeanDomain domain = detail::GeometricMeanOf(data_, LoIx, HiIx, r);
+  return CheckedMean(this, domain, r);
 }
 
 double TIntVector::HarmonicMean(int32_t LoIx, int32_t HiIx) const {
   detail::ClampRange(LoIx, HiIx, NrOfElem());
   double r = 0;
-  return CheckedMean(this, detail::HarmonicMeanOf(data_, LoIx, HiIx, r), r);
+  detail::MeanDomain domain = detail::HarmonicMeanOf(data_, LoIx, HiIx, r);
+  return CheckedMean(this, domain, r);
 }
 
 void TIntVector::SkewKurtIntern(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis,
