@@ -1,10 +1,14 @@
-// TVector: storage, events, arithmetic, searches and ordering.
+// TVectorOf<T>: storage, events, arithmetic, searches, statistics and
+// ordering, shared by TVector and TIntVector. The checksum and the file and
+// stream forms are in vector_io.cpp.
 #include "math/vector/vector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 
+#include "math/math1/math1_sort.h"
 #include "math/vector/vector_kernels.h"
 #include "platform/system/system.h"
 
@@ -12,25 +16,24 @@ namespace QEL_vector {
 
 using QEL_qelbase::ComponentMessage;
 
-TVector::TVector(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
+template <typename T>
+TVectorOf<T>::TVectorOf(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
   try {
-    data_.assign(1, 0.0);
+    data_.assign(1, T(0));
   } catch (const std::bad_alloc&) {
     throw EQELVectorError(ComponentMessage(this, QEL_qelbase::kNotEnoughMemory));
   }
 }
 
-TVector::~TVector() = default;
+template <typename T>
+TVectorOf<T>::~TVectorOf() = default;
 
-void TVector::SetVecSize(int32_t n) {
-  if (n > 0 && n != NrOfElem()) Resize(n);
-}
-
-bool TVector::Resize(int32_t n) {
+template <typename T>
+bool TVectorOf<T>::Resize(int32_t n) {
   if (n == NrOfElem()) return true;
   if (n <= 0) return false;
   try {
-    data_.resize(static_cast<size_t>(n), 0.0);
+    data_.resize(static_cast<size_t>(n), T(0));
   } catch (const std::bad_alloc&) {
     throw EQELVectorError(ComponentMessage(this, "not enough memory"));
   }
@@ -38,68 +41,65 @@ bool TVector::Resize(int32_t n) {
   return true;
 }
 
-double TVector::GetVal(int32_t Ix) const {
-  return Ix >= 1 && Ix <= NrOfElem() ? data_[Ix - 1] : 0.0;
-}
-
-void TVector::SetVal(int32_t Ix, double Value) {
+template <typename T>
+void TVectorOf<T>::SetVal(int32_t Ix, T Value) {
   if (Ix < 1 || Ix > NrOfElem()) return;
   data_[Ix - 1] = Value;
   Changed();
 }
 
-void TVector::Changed() {
+template <typename T>
+void TVectorOf<T>::Changed() {
   if (OnChange) OnChange(this);
 }
 
-void TVector::SortExchange(uint8_t ExchgWhat, int32_t Index1, int32_t Index2, int32_t First, int32_t Last) {
+template <typename T>
+void TVectorOf<T>::SortExchange(uint8_t ExchgWhat, int32_t Index1, int32_t Index2, int32_t First, int32_t Last) {
   if (OnSortExchange) OnSortExchange(this, ExchgWhat, Index1, Index2, First, Last);
 }
 
-void TVector::MakeValidElemRange(int32_t& LoIx, int32_t& HiIx) const { detail::WholeRange(LoIx, HiIx, NrOfElem()); }
+template <typename T>
+void TVectorOf<T>::MakeValidElemRange(int32_t& LoIx, int32_t& HiIx) const {
+  detail::WholeRange(LoIx, HiIx, NrOfElem());
+}
 
 // ---------------------------------------------------------------------------
 // Filling and arithmetic
 
-double TVector::CalcVecLeng() const {
-  long double s = 0;
-  for (double v : data_) s += static_cast<long double>(v) * v;
-  return static_cast<double>(std::sqrt(s));
+template <typename T>
+double TVectorOf<T>::CalcVecLeng() const {
+  return static_cast<double>(std::sqrt(detail::SumOfSquares(data_)));
 }
 
-void TVector::SetVecLeng(double Length) {
-  long double s = 0;
-  for (double v : data_) s += static_cast<long double>(v) * v;
-  long double len = std::sqrt(s);
-  if (len == 0) throw EQELVectorError("vector has zero length");
-  long double f = Length / len;
-  for (double& v : data_) v = static_cast<double>(v * f);
-  Changed();
-}
-
-void TVector::Fill(double Value) {
+template <typename T>
+void TVectorOf<T>::Fill(T Value) {
   std::fill(data_.begin(), data_.end(), Value);
   Changed();
 }
 
-void TVector::Clear() { Fill(0.0); }
+template <typename T>
+void TVectorOf<T>::Clear() {
+  Fill(T(0));
+}
 
-void TVector::Clone(const TVector* Source) {
+template <typename T>
+void TVectorOf<T>::Clone(const TVectorOf* Source) {
   if (Source == nullptr) return;
   Resize(Source->NrOfElem());
   if (!OnChange)
     data_ = Source->data_;
-  else
+  else  // one notification per element, as SetVal gives
     for (int32_t i = 1; i <= Source->NrOfElem(); ++i) SetVal(i, Source->data_[i - 1]);
   Changed();
 }
 
-void TVector::CopyFrom(const TVector* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx) {
+template <typename T>
+void TVectorOf<T>::CopyFrom(const TVectorOf* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx) {
   if (Source == nullptr) return;
   detail::ClampRange(SrcLo, SrcHi, Source->NrOfElem());
   // Work on a copy of the source range so that overlapping copies within
   // one vector, and handlers that touch the source, cannot smear values.
-  std::vector<double> src(Source->data_.begin() + (SrcLo - 1), Source->data_.begin() + SrcHi);
+  std::vector<T> src(Source->data_.begin() + (SrcLo - 1), Source->data_.begin() + SrcHi);
   const int64_t n = NrOfElem();
   for (int64_t k = 0; k < static_cast<int64_t>(src.size()); ++k) {
     int64_t d = static_cast<int64_t>(DestIx) + k;
@@ -112,67 +112,75 @@ void TVector::CopyFrom(const TVector* Source, int32_t SrcLo, int32_t SrcHi, int3
   Changed();
 }
 
-void TVector::Add(const TVector* Other) {
+template <typename T>
+void TVectorOf<T>::Add(const TVectorOf* Other) {
   if (Other == nullptr) return;
   if (Other->NrOfElem() != NrOfElem())
     throw EQELVectorError(ComponentMessage(this, "vectors have different dimensions"));
-  const double* o = Other->data_.data();
-  double* x = data_.data();
-  for (size_t i = 0; i < data_.size(); ++i) x[i] += o[i];
+  for (size_t i = 0; i < data_.size(); ++i) data_[i] = detail::Plus(data_[i], Other->data_[i]);
   Changed();
 }
 
-void TVector::Subtract(const TVector* Other) {
+template <typename T>
+void TVectorOf<T>::Subtract(const TVectorOf* Other) {
   if (Other == nullptr) return;
   if (Other->NrOfElem() != NrOfElem())
     throw EQELVectorError(ComponentMessage(this, "vectors have different dimensions"));
-  const double* o = Other->data_.data();
-  double* x = data_.data();
-  for (size_t i = 0; i < data_.size(); ++i) x[i] -= o[i];
+  for (size_t i = 0; i < data_.size(); ++i) data_[i] = detail::Minus(data_[i], Other->data_[i]);
   Changed();
 }
 
-void TVector::SMult(double Factor) {
-  for (double& v : data_) v *= Factor;
+template <typename T>
+void TVectorOf<T>::SMult(T Factor) {
+  for (T& v : data_) v = detail::Times(v, Factor);
   Changed();
 }
 
-double TVector::DotProduct(const TVector* Other) const {
-  if (Other == nullptr) return 0.0;
+template <typename T>
+typename TVectorOf<T>::TSum TVectorOf<T>::DotProduct(const TVectorOf* Other) const {
+  if (Other == nullptr) return 0;
   if (Other->NrOfElem() != NrOfElem())
     throw EQELVectorError(ComponentMessage(this, "vectors have different dimensions"));
-  long double s = 0;
-  for (size_t i = 0; i < data_.size(); ++i) s += static_cast<long double>(data_[i]) * Other->data_[i];
-  return static_cast<double>(s);
+  return detail::DotSum(data_.data(), Other->data_.data(), data_.size());
 }
 
-double TVector::Correlate(const TVector* Other, int32_t Shift) const {
-  if (Other == nullptr) return 0.0;
+template <typename T>
+typename TVectorOf<T>::TSum TVectorOf<T>::Correlate(const TVectorOf* Other, int32_t Shift) const {
+  if (Other == nullptr) return 0;
   // Only i with 1 <= i + Shift <= Other->NrOfElem() contribute.
   const int64_t first = std::max<int64_t>(1, 1 - static_cast<int64_t>(Shift));
   const int64_t last = std::min<int64_t>(NrOfElem(), static_cast<int64_t>(Other->NrOfElem()) - Shift);
-  long double s = 0;
-  for (int64_t i = first; i <= last; ++i) s += static_cast<long double>(data_[i - 1]) * Other->data_[i + Shift - 1];
-  return static_cast<double>(s);
+  if (first > last) return 0;
+  return detail::DotSum(data_.data() + (first - 1), Other->data_.data() + (first + Shift - 1),
+                        static_cast<size_t>(last - first + 1));
 }
 
 // ---------------------------------------------------------------------------
 // Searches
 
-int32_t TVector::Find(int32_t LoIx, int32_t HiIx, double Value) const {
+template <typename T>
+int32_t TVectorOf<T>::Find(int32_t LoIx, int32_t HiIx, T Value) const {
   detail::WholeRange(LoIx, HiIx, NrOfElem());
   return detail::FindClosest(data_, LoIx, HiIx, Value);
 }
 
-int32_t TVector::FindInSortedVector(bool Ascending, double Value) const {
+template <typename T>
+int32_t TVectorOf<T>::FindInSortedVector(bool Ascending, T Value) const {
   return detail::FindSorted(data_, Ascending, Value);
 }
 
-void TVector::MinMax(int32_t LoIx, int32_t HiIx, double& Minimum, double& Maximum) const {
+template <typename T>
+void TVectorOf<T>::MinMax(int32_t LoIx, int32_t HiIx, T& Minimum, T& Maximum) const {
   detail::ClampRange(LoIx, HiIx, NrOfElem());
-  double lo = static_cast<double>(QEL_univconst::uc_MaxDouble), hi = -lo;
+  T lo, hi;
+  if constexpr (std::is_integral_v<T>) {
+    lo = hi = data_[LoIx - 1];
+  } else {
+    lo = static_cast<T>(QEL_univconst::uc_MaxDouble);
+    hi = -lo;
+  }
   for (int32_t i = LoIx; i <= HiIx; ++i) {
-    double v = data_[i - 1];
+    T v = data_[i - 1];
     if (v < lo) lo = v;
     if (v > hi) hi = v;
   }
@@ -181,9 +189,112 @@ void TVector::MinMax(int32_t LoIx, int32_t HiIx, double& Minimum, double& Maximu
 }
 
 // ---------------------------------------------------------------------------
+// Statistics
+
+template <typename T>
+typename TVectorOf<T>::TSum TVectorOf<T>::Sum(int32_t LoIx, int32_t HiIx) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  return detail::RangeSum(data_, LoIx, HiIx);
+}
+
+template <typename T>
+void TVectorOf<T>::MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Variance) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  long double m, v;
+  detail::MeanAndVariance(data_, LoIx, HiIx, m, v);
+  Mean = static_cast<double>(m);
+  Variance = static_cast<double>(v);
+}
+
+template <typename T>
+double TVectorOf<T>::GeometricMean(int32_t LoIx, int32_t HiIx) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  double r = 0;
+  if (!detail::GeometricMeanOf(data_, LoIx, HiIx, r))
+    throw EQELVectorError(ComponentMessage(this, "negative argument passed to GeometricMean"));
+  return r;
+}
+
+template <typename T>
+double TVectorOf<T>::HarmonicMean(int32_t LoIx, int32_t HiIx) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  double r = 0;
+  if (!detail::HarmonicMeanOf(data_, LoIx, HiIx, r))
+    throw EQELVectorError(ComponentMessage(this, "negative or zero argument passed to HarmonicMean"));
+  return r;
+}
+
+template <typename T>
+void TVectorOf<T>::SkewKurtIntern(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis,
+                                  int32_t& NumData) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  NumData = HiIx - LoIx + 1;
+  detail::SkewnessKurtosis(data_, LoIx, HiIx, Skewness, Kurtosis);
+}
+
+template <typename T>
+void TVectorOf<T>::SkewKurt(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const {
+  int32_t n;
+  SkewKurtIntern(LoIx, HiIx, Skewness, Kurtosis, n);
+}
+
+template <typename T>
+void TVectorOf<T>::SkewKurtSample(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const {
+  int32_t n;
+  SkewKurtIntern(LoIx, HiIx, Skewness, Kurtosis, n);
+  detail::SampleCorrection(n, Skewness, Kurtosis);
+}
+
+namespace {
+
+// The clamped range as an ascending work array; raises the component's
+// memory error when the copy cannot be made.
+template <typename T>
+std::vector<T> SortedCopy(const QEL_platform::TComponent* owner, const std::vector<T>& x, int32_t lo, int32_t hi) {
+  std::vector<T> s;
+  try {
+    s.assign(x.begin() + (lo - 1), x.begin() + hi);
+  } catch (const std::bad_alloc&) {
+    throw EQELVectorError(ComponentMessage(owner, QEL_qelbase::kNotEnoughMemory));
+  }
+  QEL_math1::SortArray(std::span<T>(s), true);
+  return s;
+}
+
+}  // namespace
+
+template <typename T>
+T TVectorOf<T>::Mode(int32_t LoIx, int32_t HiIx) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  return detail::LongestRunValue(SortedCopy(this, data_, LoIx, HiIx));
+}
+
+template <typename T>
+bool TVectorOf<T>::Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const {
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  std::vector<T> s = SortedCopy(this, data_, LoIx, HiIx);
+  const long double n1 = static_cast<long double>(s.size()) + 1;
+  Q1 = detail::QuantileAtRank(s, n1 * 0.25L);
+  Q2 = detail::QuantileAtRank(s, n1 * 0.5L);
+  Q3 = detail::QuantileAtRank(s, n1 * 0.75L);
+  return true;
+}
+
+template <typename T>
+double TVectorOf<T>::Percentile(double Prob, int32_t LoIx, int32_t HiIx) const {
+  if (std::isnan(Prob)) return Prob;
+  Prob = std::clamp(Prob, 0.0, 100.0);
+  detail::ClampRange(LoIx, HiIx, NrOfElem());
+  std::vector<T> s = SortedCopy(this, data_, LoIx, HiIx);
+  if (Prob == 100) return static_cast<double>(s.back());
+  return detail::QuantileAtRank(s, Prob * (static_cast<long double>(s.size()) + 1) / 100);
+}
+
+// ---------------------------------------------------------------------------
 // Ordering
 
-void TVector::SortElems(bool Ascending, int32_t LoIx, int32_t HiIx) {
+template <typename T>
+void TVectorOf<T>::SortElems(bool Ascending, int32_t LoIx, int32_t HiIx) {
   detail::ClampRange(LoIx, HiIx, NrOfElem());
   if (HiIx - LoIx <= 0) return;
   const size_t size = data_.size();
@@ -195,13 +306,18 @@ void TVector::SortElems(bool Ascending, int32_t LoIx, int32_t HiIx) {
   Changed();
 }
 
-void TVector::Mirror() {
+template <typename T>
+void TVectorOf<T>::Mirror() {
   std::reverse(data_.begin(), data_.end());
   Changed();
 }
 
-void TVector::ShuffleElems() {
+template <typename T>
+void TVectorOf<T>::ShuffleElems() {
   for (int32_t i = NrOfElem(); i > 1; --i) std::swap(data_[i - 1], data_[QEL_platform::Random(i)]);
 }
+
+template class TVectorOf<double>;
+template class TVectorOf<int32_t>;
 
 }  // namespace QEL_vector

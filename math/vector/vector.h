@@ -1,6 +1,10 @@
 // Vectors of doubles (TVector) and of 32-bit integers (TIntVector): the
 // basic carriers of numeric series in the libraries.
 //
+// Both are components (owner, Name, Tag) built on one class template,
+// TVectorOf<T>, that holds everything they share; TVector adds the
+// operations that only make sense for real numbers.
+//
 // Storage is one contiguous block; element i (1-based) lives at Data()[i-1].
 // A vector always holds at least one element; a fresh one holds a single 0.
 // GetVal/SetVal are the checked accessors: reads outside 1..NrOfElem give 0,
@@ -21,10 +25,12 @@
 // once per exchange made by SortElems (ExchgWhat 0, the two indices, 0, 0).
 // Code that writes through Data() calls Changed() itself.
 //
-// Accuracy: sums, dot products, lengths and every statistic accumulate in
-// extended precision (long double); mean and variance use a corrected
-// two-pass scheme, so a large common offset does not destroy the variance.
-// Integer sums and dot products accumulate in 64 bits.
+// Accuracy: sums, dot products, lengths and every statistic of doubles
+// accumulate in extended precision (long double); the mean is refined by a
+// second pass and the central moments are corrected for the residual of the
+// rounded mean, so a common offset far above the spread costs no accuracy,
+// and constant data have exactly zero spread. Integer sums and dot products
+// accumulate in 64 bits.
 //
 // Errors are EQELVectorError. File and stream operations report failure
 // through their boolean result and leave the vector unchanged on failure.
@@ -32,6 +38,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/qelbase/qelbase.h"
@@ -42,27 +49,30 @@ namespace QEL_vector {
 
 using QEL_qelbase::EQELVectorError;
 
-class TIntVector;
+template <typename T>
+class TVectorOf : public QEL_platform::TComponent {
+  static_assert(std::is_same_v<T, double> || std::is_same_v<T, int32_t>);
 
-class TVector : public QEL_platform::TComponent {
  public:
-  explicit TVector(QEL_platform::TComponent* AOwner = nullptr);
-  ~TVector() override;
+  // Sums, dot products and correlations: extended precision rounded to a
+  // double for doubles, exact 64-bit integers for integers.
+  using TSum = std::conditional_t<std::is_integral_v<T>, int64_t, double>;
+
+  explicit TVectorOf(QEL_platform::TComponent* AOwner = nullptr);
+  ~TVectorOf() override;
 
   // --- storage ---------------------------------------------------------
   int32_t NrOfElem() const { return static_cast<int32_t>(data_.size()); }
-  // Resizes when n > 0 and n differs from NrOfElem; otherwise does nothing.
-  void SetVecSize(int32_t n);
   // n = NrOfElem: true, nothing happens. n <= 0: false, nothing changes.
   // Otherwise keeps the values, appends zeros, fires OnChange, true.
   // Raises EQELVectorError ("not enough memory") when the storage cannot
   // be obtained; the vector then keeps its contents.
   bool Resize(int32_t n);
-  double GetVal(int32_t Ix) const;
-  void SetVal(int32_t Ix, double Value);
-  // Raw access for kernels: NrOfElem contiguous doubles.
-  double* Data() { return data_.data(); }
-  const double* Data() const { return data_.data(); }
+  T GetVal(int32_t Ix) const { return Ix >= 1 && Ix <= NrOfElem() ? data_[Ix - 1] : T(0); }
+  void SetVal(int32_t Ix, T Value);
+  // Raw access for kernels: NrOfElem contiguous elements.
+  T* Data() { return data_.data(); }
+  const T* Data() const { return data_.data(); }
 
   // --- events ----------------------------------------------------------
   QEL_platform::TNotifyEvent OnChange;
@@ -73,52 +83,49 @@ class TVector : public QEL_platform::TComponent {
   // Whole-vector range normalisation.
   void MakeValidElemRange(int32_t& LoIx, int32_t& HiIx) const;
 
-  // 64 hexadecimal digits: eight CRC-32s, accumulator j fed with byte j of
-  // the little-endian IEEE representation of every element.
+  // Checksum text: one CRC-32 per byte position of an element (8 for
+  // doubles, 4 for integers), accumulator j fed byte j of the little-endian
+  // representation of every element; 8 hexadecimal digits per accumulator,
+  // so 64 or 32 characters.
   std::string CRCofData() const;
 
   // --- filling and arithmetic --------------------------------------------
-  double CalcVecLeng() const;  // Euclidean length
-  // Scales to the given Euclidean length; raises "vector has zero length"
-  // (bare message) for a zero vector.
-  void SetVecLeng(double Length);
-  void Fill(double Value);
+  double CalcVecLeng() const;  // Euclidean length, each value as a double
+  void Fill(T Value);
   void Clear();
   // Copies size and contents of Source (nothing without a source).
-  void Clone(const TVector* Source);
+  void Clone(const TVectorOf* Source);
   // Source elements SrcLo..SrcHi (clamped on the source) go to DestIx...;
   // targets outside this vector are dropped. Overlapping copies within one
   // vector behave as if the source range were copied out first.
-  void CopyFrom(const TVector* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx);
+  void CopyFrom(const TVectorOf* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx);
   // Element-wise; sizes must agree ("vectors have different dimensions").
-  void Add(const TVector* Other);
-  void Subtract(const TVector* Other);
-  void SMult(double Factor);
-  double DotProduct(const TVector* Other) const;
+  // Integer elements wrap in 32-bit two's complement.
+  void Add(const TVectorOf* Other);
+  void Subtract(const TVectorOf* Other);
+  void SMult(T Factor);
+  TSum DotProduct(const TVectorOf* Other) const;
   // Sum over i = 1..NrOfElem of x[i] * Other[i + Shift]; Other's positions
   // outside its range count as 0.
-  double Correlate(const TVector* Other, int32_t Shift) const;
+  TSum Correlate(const TVectorOf* Other, int32_t Shift) const;
 
   // --- searches -----------------------------------------------------------
   // Whole-vector range; index of the element closest to Value, ties to the
   // lowest index. Distances are compared against uc_MaxDouble, so 0 comes
   // back when every distance is at least that (or NaN).
-  int32_t Find(int32_t LoIx, int32_t HiIx, double Value) const;
+  int32_t Find(int32_t LoIx, int32_t HiIx, T Value) const;
   // Bisection in a vector sorted in the given direction; the nearer of the
   // two final neighbours (ties to the upper), always in 1..NrOfElem.
-  int32_t FindInSortedVector(bool Ascending, double Value) const;
-  // Clamped range. Minimum starts at uc_MaxDouble and Maximum at
-  // -uc_MaxDouble; NaNs are ignored.
-  void MinMax(int32_t LoIx, int32_t HiIx, double& Minimum, double& Maximum) const;
+  int32_t FindInSortedVector(bool Ascending, T Value) const;
+  // Clamped range. Integers: the true extremes (INT32_MIN included).
+  // Doubles: Minimum starts at uc_MaxDouble and Maximum at -uc_MaxDouble,
+  // so NaNs are ignored and the results never leave that range.
+  void MinMax(int32_t LoIx, int32_t HiIx, T& Minimum, T& Maximum) const;
 
   // --- statistics (clamped ranges) ------------------------------------------
-  double Sum(int32_t LoIx, int32_t HiIx) const;
+  TSum Sum(int32_t LoIx, int32_t HiIx) const;
   // Sample variance (divisor n - 1); 0 for a single value.
   void MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Variance) const;
-  // Subtracts the mean of all elements and returns it.
-  double MeanCenter();
-  // x := (x - Mean) / StdDev when StdDev > 0; hands Mean and StdDev back.
-  void Standardize(double& Mean, double& StdDev);
   // exp(mean of ln x); 0 if any value is 0; raises on a negative value.
   double GeometricMean(int32_t LoIx, int32_t HiIx) const;
   // n / sum(1/x); raises on a value <= 0.
@@ -130,20 +137,12 @@ class TVector : public QEL_platform::TComponent {
   // The bias-corrected estimators (G1, G2).
   void SkewKurtSample(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
   // Most frequent value; among equally frequent ones the smallest.
-  double Mode(int32_t LoIx, int32_t HiIx) const;
+  T Mode(int32_t LoIx, int32_t HiIx) const;
   // Quantiles at rank (n + 1) p with linear interpolation; ranks below the
   // first element give the minimum, ranks past the last the maximum.
   bool Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const;
   // Prob in percent, forced into 0..100 (NaN gives NaN).
   double Percentile(double Prob, int32_t LoIx, int32_t HiIx) const;
-  // Raw range. NumBins = round(|LastBin - FirstBin| / BinWidth), bin k
-  // covering [FirstBin + (k-1) BinWidth, FirstBin + k BinWidth). Values below
-  // FirstBin count as Underflow, values past the last bin as Overflow, NaNs
-  // nowhere. False (nothing touched) for more than 500 bins, for no bin at
-  // all, for a BinWidth that is not positive and without Histo. Histo is
-  // cleared, then receives one SetVal per non-empty bin.
-  bool Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
-                 int32_t& Underflow, int32_t& Overflow, int32_t& MaxHistVal) const;
 
   // --- ordering ---------------------------------------------------------------
   // Comb sort (shrink factor 1.3) of a clamped range.
@@ -155,8 +154,9 @@ class TVector : public QEL_platform::TComponent {
 
   // --- binary dump ----------------------------------------------------------------
   // Whole-vector range LoIx..HiIx: LoIx, HiIx and the elements, each as a
-  // 10-byte extended float. The first form creates the memory stream when
-  // Stream is null; the caller owns it. False when the stream refuses bytes.
+  // 10-byte extended float (doubles) or a 32-bit integer (integers). The
+  // first form creates the memory stream when Stream is null; the caller
+  // owns it. False when the stream refuses bytes.
   bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
   bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
   // Reads a dump at the stream's position. With AdjustSize the vector is
@@ -165,88 +165,64 @@ class TVector : public QEL_platform::TComponent {
   // small, and when the stream ends early; OnChange fires only on success.
   bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
 
-  // --- text file ------------------------------------------------------------------
-  // First line "LoIx HiIx", then one value per line. Precision >= 0: fixed
-  // with that many decimals; -1: exponent form in 13 characters; -2: in 26
-  // characters (17 decimals: exact round trip). Below -2 counts as 2, above
-  // 20 as 20. False when the file cannot be created or written.
-  bool StoreOnFile(int32_t LoIx, int32_t HiIx, int32_t Precision, const std::string& FileName) const;
-  // Reads such a file (numbers separated by white space). False, with the
-  // vector unchanged, when the file cannot be read, the header is not a
-  // valid range, the vector is too small or a number is missing or invalid.
+  // Reads the text file of StoreOnFile (numbers separated by white space;
+  // integers read as numbers are rounded, halves to even, and must lie in
+  // the 32-bit range). False, with the vector unchanged, when the file
+  // cannot be read, the header is not a valid range, the vector is too
+  // small or a number is missing or invalid.
   bool LoadFromFile(const std::string& FileName, bool AdjustSize);
 
- private:
-  std::vector<double> data_;
+ protected:
+  // Writes "LoIx HiIx" and one formatted value per line.
+  bool StoreLines(int32_t LoIx, int32_t HiIx, const std::string& FileName,
+                  std::string (*Format)(T Value, int32_t Precision), int32_t Precision) const;
+  std::vector<T> data_;
 };
 
-class TIntVector : public QEL_platform::TComponent {
+extern template class TVectorOf<double>;
+extern template class TVectorOf<int32_t>;
+
+class TIntVector;
+
+class TVector : public TVectorOf<double> {
  public:
-  explicit TIntVector(QEL_platform::TComponent* AOwner = nullptr);
-  ~TIntVector() override;
+  using TVectorOf<double>::TVectorOf;
 
-  int32_t NrOfElem() const { return static_cast<int32_t>(data_.size()); }
+  // Resizes when n > 0 and n differs from NrOfElem; otherwise does nothing.
+  void SetVecSize(int32_t n);
+
+  // Scales to the given Euclidean length; raises "vector has zero length"
+  // (bare message) for a zero vector.
+  void SetVecLeng(double Length);
+  // Subtracts the mean of all elements and returns it.
+  double MeanCenter();
+  // x := (x - Mean) / StdDev when StdDev > 0; hands Mean and StdDev back.
+  void Standardize(double& Mean, double& StdDev);
+
+  // Raw range. NumBins = round(|LastBin - FirstBin| / BinWidth), bin k
+  // covering [FirstBin + (k-1) BinWidth, FirstBin + k BinWidth). Values below
+  // FirstBin count as Underflow, values past the last bin as Overflow, NaNs
+  // nowhere. False (nothing touched) for more than 500 bins, for no bin at
+  // all, for a BinWidth that is not positive and without Histo. Histo is
+  // cleared, then receives one SetVal per non-empty bin.
+  bool Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
+                 int32_t& Underflow, int32_t& Overflow, int32_t& MaxHistVal) const;
+
+  // First line "LoIx HiIx" (the pair put in order and cut to 1..NrOfElem),
+  // then one value per line. Precision >= 0: fixed with that many
+  // decimals; -1: exponent form in 13 characters; -2: in 26 characters (17
+  // decimals: an exact round trip). Below -2 counts as 2, above 20 as 20.
+  // False when the file cannot be created or written.
+  bool StoreOnFile(int32_t LoIx, int32_t HiIx, int32_t Precision, const std::string& FileName) const;
+};
+
+class TIntVector : public TVectorOf<int32_t> {
+ public:
+  using TVectorOf<int32_t>::TVectorOf;
+
   void SetIntVecSize(int32_t n);
-  bool Resize(int32_t n);
-  int32_t GetVal(int32_t Ix) const;
-  void SetVal(int32_t Ix, int32_t Value);
-  int32_t* Data() { return data_.data(); }
-  const int32_t* Data() const { return data_.data(); }
-
-  QEL_platform::TNotifyEvent OnChange;
-  QEL_qelbase::TSortExchgEvent OnSortExchange;
-  void Changed();
-  void SortExchange(uint8_t ExchgWhat, int32_t Index1, int32_t Index2, int32_t First, int32_t Last);
-
-  void MakeValidElemRange(int32_t& LoIx, int32_t& HiIx) const;
-  // 32 hexadecimal digits: four CRC-32s over the little-endian bytes.
-  std::string CRCofData() const;
-
-  double CalcVecLeng() const;
-  void Fill(int32_t Value);
-  void Clear();
-  void Clone(const TIntVector* Source);
-  void CopyFrom(const TIntVector* Source, int32_t SrcLo, int32_t SrcHi, int32_t DestIx);
-  // Element-wise in 32-bit two's complement arithmetic (wrapping).
-  void Add(const TIntVector* Other);
-  void Subtract(const TIntVector* Other);
-  void SMult(int32_t Factor);
-  // Accumulated in 64 bits.
-  int64_t DotProduct(const TIntVector* Other) const;
-  int64_t Correlate(const TIntVector* Other, int32_t Shift) const;
-
-  int32_t Find(int32_t LoIx, int32_t HiIx, int32_t Value) const;
-  int32_t FindInSortedVector(bool Ascending, int32_t Value) const;
-  // The true extremes of the clamped range (INT32_MIN included).
-  void MinMax(int32_t LoIx, int32_t HiIx, int32_t& Minimum, int32_t& Maximum) const;
-
-  int64_t Sum(int32_t LoIx, int32_t HiIx) const;
-  void MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Variance) const;
-  double GeometricMean(int32_t LoIx, int32_t HiIx) const;
-  double HarmonicMean(int32_t LoIx, int32_t HiIx) const;
-  void SkewKurtIntern(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis, int32_t& NumData) const;
-  void SkewKurt(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
-  void SkewKurtSample(int32_t LoIx, int32_t HiIx, double& Skewness, double& Kurtosis) const;
-  int32_t Mode(int32_t LoIx, int32_t HiIx) const;
-  bool Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const;
-  double Percentile(double Prob, int32_t LoIx, int32_t HiIx) const;
-
-  void SortElems(bool Ascending, int32_t LoIx, int32_t HiIx);
-  void Mirror();
-  void ShuffleElems();
-
-  // The dump holds 32-bit integers: LoIx, HiIx, then the elements.
-  bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
-  bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
-  bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
-
-  // Plain decimal integers; values read are rounded to the nearest integer
-  // (halves to even) and must lie in the 32-bit range.
+  // As TVector's, with plain decimal integers.
   bool StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& FileName) const;
-  bool LoadFromFile(const std::string& FileName, bool AdjustSize);
-
- private:
-  std::vector<int32_t> data_;
 };
 
 }  // namespace QEL_vector

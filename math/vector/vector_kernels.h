@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,51 @@ inline void WholeRange(int32_t& lo, int32_t& hi, int32_t n) {
   } else {
     ClampRange(lo, hi, n);
   }
+}
+
+// Element arithmetic: doubles as usual, integers in 32-bit two's
+// complement (wrapping, never undefined).
+inline int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+inline double Plus(double a, double b) { return a + b; }
+inline double Minus(double a, double b) { return a - b; }
+inline double Times(double a, double b) { return a * b; }
+inline int32_t Plus(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) + b); }
+inline int32_t Minus(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) - b); }
+inline int32_t Times(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) * b); }
+
+// Sum of x*y over count pairs. Doubles in extended precision; integers in
+// 64 bits, exact within that range (each product fits in 63 bits) and
+// carried modulo 2^64 beyond it so that even absurd sums stay defined.
+inline double DotSum(const double* x, const double* y, size_t count) {
+  long double s = 0;
+  for (size_t i = 0; i < count; ++i) s += static_cast<long double>(x[i]) * y[i];
+  return static_cast<double>(s);
+}
+inline int64_t DotSum(const int32_t* x, const int32_t* y, size_t count) {
+  uint64_t s = 0;
+  for (size_t i = 0; i < count; ++i) s += static_cast<uint64_t>(static_cast<int64_t>(x[i]) * y[i]);
+  return static_cast<int64_t>(s);
+}
+
+// Sum of x[lo..hi]: extended precision for doubles, 64 bits for integers
+// (at most 2^31 values of magnitude 2^31: never overflows).
+template <typename T>
+auto RangeSum(const std::vector<T>& x, int32_t lo, int32_t hi) {
+  std::conditional_t<std::is_integral_v<T>, int64_t, long double> s = 0;
+  for (int32_t i = lo; i <= hi; ++i) s += x[i - 1];
+  if constexpr (std::is_integral_v<T>)
+    return s;
+  else
+    return static_cast<double>(s);
+}
+
+// Sum of squares in extended precision, each value taken as a double:
+// no overflow for any finite data.
+template <typename T>
+long double SumOfSquares(const std::vector<T>& x) {
+  long double s = 0;
+  for (T v : x) s += static_cast<long double>(v) * v;
+  return s;
 }
 
 // |a - b| without overflow: doubles directly, integers through 64 bits.
@@ -166,36 +213,35 @@ inline void SampleCorrection(int32_t count, double& skew, double& kurt) {
   skew = static_cast<double>(n * k * n / (n - 1) / (n - 2));
 }
 
-enum class MeanDomain { ok, negative, nonPositive };
-
-// exp(mean of ln x) over lo..hi. Every value is checked, in order, so a
-// negative one after a zero is still reported.
+// exp(mean of ln x) over lo..hi; false for a negative value. Every value is
+// checked, so a negative one after a zero is still reported.
 template <typename T>
-MeanDomain GeometricMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
+bool GeometricMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
   long double s = 0;
   bool zero = false;
   for (int32_t i = lo; i <= hi; ++i) {
     long double v = x[i - 1];
-    if (v < 0) return MeanDomain::negative;
+    if (v < 0) return false;
     if (v == 0)
       zero = true;
     else if (!zero)
       s += std::log(v);
   }
   result = zero ? 0.0 : static_cast<double>(std::exp(s / (hi - lo + 1)));
-  return MeanDomain::ok;
+  return true;
 }
 
+// n / sum(1/x) over lo..hi; false for a value that is not positive.
 template <typename T>
-MeanDomain HarmonicMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
+bool HarmonicMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
   long double s = 0;
   for (int32_t i = lo; i <= hi; ++i) {
     long double v = x[i - 1];
-    if (!(v > 0)) return MeanDomain::nonPositive;
+    if (!(v > 0)) return false;
     s += 1 / v;
   }
   result = static_cast<double>((hi - lo + 1) / s);
-  return MeanDomain::ok;
+  return true;
 }
 
 // The value of the longest run of equal values in an ascending array; the
