@@ -281,4 +281,59 @@ TEST(VectorHistogram, RawRangeAndRejectedLayouts) {
   EXPECT_EQ(h->NrOfElem(), 500);
 }
 
+TEST(VectorQuantiles, QuartilesByRank) {
+  double q1, q2, q3;
+  struct Case {
+    std::vector<double> x;
+    double q1, q2, q3;
+  } cases[] = {
+      {{4, 1, 3, 2}, 1.25, 2.5, 3.75},  // ranks 1.25, 2.5, 3.75
+      {{42}, 42, 42, 42},
+      {{5, 1}, 1, 3, 5},                 // rank 2.25 passes the end: the maximum
+      {{3, 1, 2}, 1, 2, 3},              // ranks 1, 2, 3 exactly
+      {{-1e308, 1e308}, -1e308, 0, 1e308},  // no overflow in the interpolation
+  };
+  for (const auto& c : cases) {
+    auto v = Vec(c.x);
+    ASSERT_TRUE(v->Quartiles(1, v->NrOfElem(), q1, q2, q3));
+    EXPECT_EQ(q1, c.q1) << c.x.size();
+    EXPECT_EQ(q2, c.q2) << c.x.size();
+    EXPECT_EQ(q3, c.q3) << c.x.size();
+  }
+  // The work copy leaves the vector as it was.
+  auto v = Vec({4, 1, 3, 2});
+  v->Quartiles(1, 4, q1, q2, q3);
+  EXPECT_EQ(v->GetVal(1), 4);
+  auto iv = IntVec({10, 20, 30, 40});
+  iv->Quartiles(0, 100, q1, q2, q3);
+  EXPECT_EQ(q1, 12.5);
+  EXPECT_EQ(q3, 37.5);
+}
+
+TEST(VectorQuantiles, PercentilesAreMonotone) {
+  auto v = Vec({9, 2, 7, 4, 5, 6, 3, 8, 1, 10});
+  EXPECT_EQ(v->Percentile(100, 1, 10), 10);
+  EXPECT_EQ(v->Percentile(150, 1, 10), 10);
+  EXPECT_EQ(v->Percentile(-5, 1, 10), 1);
+  EXPECT_EQ(v->Percentile(50, 1, 10), 5.5);
+  EXPECT_NEAR(v->Percentile(90, 1, 10), 9.9, 1e-12);
+  EXPECT_EQ(v->Percentile(99, 1, 10), 10);  // rank 10.89: past the last value
+  EXPECT_TRUE(std::isnan(v->Percentile(std::nan(""), 1, 10)));
+  double last = -1;
+  for (double p = 0; p <= 100; p += 0.5) {
+    double q = v->Percentile(p, 1, 10);
+    EXPECT_GE(q, last) << p;
+    last = q;
+  }
+  EXPECT_EQ(Vec({3})->Percentile(30, 1, 1), 3);
+}
+
+TEST(VectorQuantiles, Mode) {
+  EXPECT_EQ(Vec({3, 1, 3, 1, 2})->Mode(1, 5), 1);  // ties go to the smallest
+  EXPECT_EQ(Vec({5, 4})->Mode(1, 2), 4);
+  EXPECT_EQ(Vec({5, 7, 7, 1, 7, 1})->Mode(1, 6), 7);
+  EXPECT_EQ(Vec({5, 7, 7, 1, 7, 1})->Mode(4, 6), 1);
+  EXPECT_EQ(IntVec({std::numeric_limits<int32_t>::min(), 8, 8})->Mode(1, 3), 8);
+}
+
 }  // namespace
