@@ -113,21 +113,23 @@ void TVectorOf<T>::CopyFrom(const TVectorOf* Source, int32_t SrcLo, int32_t SrcH
 }
 
 template <typename T>
-void TVectorOf<T>::Add(const TVectorOf* Other) {
+template <typename Op>
+void TVectorOf<T>::ElementWise(const TVectorOf* Other, Op op) {
   if (Other == nullptr) return;
   if (Other->NrOfElem() != NrOfElem())
     throw EQELVectorError(ComponentMessage(this, "vectors have different dimensions"));
-  for (size_t i = 0; i < data_.size(); ++i) data_[i] = detail::Plus(data_[i], Other->data_[i]);
+  for (size_t i = 0; i < data_.size(); ++i) data_[i] = op(data_[i], Other->data_[i]);
   Changed();
 }
 
 template <typename T>
+void TVectorOf<T>::Add(const TVectorOf* Other) {
+  ElementWise(Other, [](T a, T b) { return detail::Plus(a, b); });
+}
+
+template <typename T>
 void TVectorOf<T>::Subtract(const TVectorOf* Other) {
-  if (Other == nullptr) return;
-  if (Other->NrOfElem() != NrOfElem())
-    throw EQELVectorError(ComponentMessage(this, "vectors have different dimensions"));
-  for (size_t i = 0; i < data_.size(); ++i) data_[i] = detail::Minus(data_[i], Other->data_[i]);
-  Changed();
+  ElementWise(Other, [](T a, T b) { return detail::Minus(a, b); });
 }
 
 template <typename T>

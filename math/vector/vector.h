@@ -173,6 +173,8 @@ class TVectorOf : public QEL_platform::TComponent {
   bool LoadFromFile(const std::string& FileName, bool AdjustSize);
 
  protected:
+  template <typename Op>
+  void ElementWise(const TVectorOf* Other, Op op);
   // Writes "LoIx HiIx" and one formatted value per line.
   bool StoreLines(int32_t LoIx, int32_t HiIx, const std::string& FileName,
                   std::string (*Format)(T Value, int32_t Precision), int32_t Precision) const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "math/vector/vector.h"
+#include "math/vector/vector_testing.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -18,19 +19,9 @@ using QEL_vector::EQELVectorError;
 using QEL_vector::TIntVector;
 using QEL_vector::TVector;
 
-std::unique_ptr<TVector> Vec(const std::vector<double>& v) {
-  auto r = std::make_unique<TVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
-  std::copy(v.begin(), v.end(), r->Data());
-  return r;
-}
-
-std::unique_ptr<TIntVector> IntVec(const std::vector<int32_t>& v) {
-  auto r = std::make_unique<TIntVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
-  std::copy(v.begin(), v.end(), r->Data());
-  return r;
-}
+using QEL_vector::test::IntVec;
+using QEL_vector::test::Vec;
+using QEL_vector::test::Values;
 
 // Textbook two-pass moments in binary128: mean, sample variance, moment
 // skewness and excess kurtosis standardised by the sample deviation.

@@ -1,5 +1,6 @@
 // Storage, events, arithmetic, searches and ordering of TVector/TIntVector.
 #include "math/vector/vector.h"
+#include "math/vector/vector_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,9 @@ using QEL_vector::EQELVectorError;
 using QEL_vector::TIntVector;
 using QEL_vector::TVector;
 
-std::unique_ptr<TVector> Vec(const std::vector<double>& v) {
-  auto r = std::make_unique<TVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i) r->Data()[i] = v[i];
-  return r;
-}
-
-std::unique_ptr<TIntVector> IntVec(const std::vector<int32_t>& v) {
-  auto r = std::make_unique<TIntVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i) r->Data()[i] = v[i];
-  return r;
-}
-
-std::vector<double> Values(const TVector& v) { return {v.Data(), v.Data() + v.NrOfElem()}; }
-std::vector<int32_t> Values(const TIntVector& v) { return {v.Data(), v.Data() + v.NrOfElem()}; }
+using QEL_vector::test::IntVec;
+using QEL_vector::test::Vec;
+using QEL_vector::test::Values;
 
 // Counts OnChange calls of a vector.
 template <typename V>

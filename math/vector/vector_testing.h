@@ -1,0 +1,32 @@
+// Helpers of the vector tests: vectors made from and read back as lists.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "math/vector/vector.h"
+
+namespace QEL_vector::test {
+
+inline std::unique_ptr<TVector> Vec(const std::vector<double>& v) {
+  auto r = std::make_unique<TVector>();
+  r->Resize(static_cast<int32_t>(v.size()));
+  std::copy(v.begin(), v.end(), r->Data());
+  return r;
+}
+
+inline std::unique_ptr<TIntVector> IntVec(const std::vector<int32_t>& v) {
+  auto r = std::make_unique<TIntVector>();
+  r->Resize(static_cast<int32_t>(v.size()));
+  std::copy(v.begin(), v.end(), r->Data());
+  return r;
+}
+
+template <typename T>
+std::vector<T> Values(const TVectorOf<T>& v) {
+  return {v.Data(), v.Data() + v.NrOfElem()};
+}
+
+}  // namespace QEL_vector::test
