@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,6 +36,9 @@ class TempTree {
   TempTree& operator=(const TempTree&) = delete;
 
   // The absolute path of Rel inside the tree ("" = the root, no trailing "/").
+  // Lets other users traverse the tree (for RunUnprivileged).
+  void OpenToOthers() const { chmod(root_.c_str(), 0755); }
+
   std::string Path(const std::string& Rel = "") const { return Rel.empty() ? root_ : root_ + "/" + Rel; }
 
   // Writes a file, creating its directories.
@@ -65,5 +70,24 @@ inline bool Exists(const std::string& Path) {
 }
 
 inline bool RunningAsRoot() { return geteuid() == 0; }
+
+// Runs Body where permission bits bind: directly for an ordinary user, and
+// for the superuser (whom permission bits do not stop) in a child process
+// that has dropped to the unprivileged user "nobody". Returns Body's result
+// (0 ... 255), or -1 when the child could not be run. Tree must be
+// traversable by others for the child to reach its files.
+template <typename F>
+int RunUnprivileged(F Body) {
+  if (!RunningAsRoot()) return Body();
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(254);
+    _exit(Body() & 0xFF);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 }  // namespace QEL_filesys::testing
