@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/filesys/filesys_testutil.h"
+#include "platform/system/system.h"
 
 namespace QEL_filesys {
 namespace {
@@ -142,6 +143,16 @@ TEST(Passwords, MixedCaseAndSpecialUseTheirAlphabets) {
   // Without options the words stay lower case.
   for (int rep = 0; rep < 50; ++rep)
     for (char c : InventPassword(14, false, false)) ASSERT_FALSE(isupper(static_cast<unsigned char>(c)));
+}
+
+TEST(Passwords, DoNotFollowTheSeedableGenerator) {
+  // Re-seeding the platform's generator must not replay a password.
+  std::set<std::string> words;
+  for (int rep = 0; rep < 20; ++rep) {
+    QEL_platform::RandSeed = 12345;
+    words.insert(InventPassword(14));
+  }
+  EXPECT_GT(words.size(), 15u);
 }
 
 }  // namespace
