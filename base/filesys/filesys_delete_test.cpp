@@ -102,18 +102,6 @@ TEST(DelDirTree, NamesTheFirstEntryThatResists) {
 // The desktop trash, kept inside the scratch tree through XDG_DATA_HOME.
 class Trash : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = getenv("XDG_DATA_HOME");
-    had_old_ = old != nullptr;
-    if (had_old_) old_ = old;
-    setenv("XDG_DATA_HOME", t.Path("xdg").c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_old_)
-      setenv("XDG_DATA_HOME", old_.c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-  }
   // The Path= line of a trash record, percent-decoded.
   static std::string RecordedPath(const std::string& Info) {
     std::string text = ReadAll(Info);
@@ -133,11 +121,8 @@ class Trash : public ::testing::Test {
     return dec;
   }
   TempTree t;
+  testing::EnvGuard xdg{"XDG_DATA_HOME", t.Path("xdg").c_str()};
   std::string trash() const { return t.Path("xdg/Trash"); }
-
- private:
-  bool had_old_ = false;
-  std::string old_;
 };
 
 TEST_F(Trash, RoundTrip) {

@@ -12,29 +12,7 @@ namespace {
 
 using testing::TempTree;
 
-// Sets an environment variable for one scope.
-class EnvGuard {
- public:
-  EnvGuard(const char* Name, const char* Value) : name_(Name) {
-    const char* old = getenv(Name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (Value != nullptr)
-      setenv(Name, Value, 1);
-    else
-      unsetenv(Name);
-  }
-  ~EnvGuard() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using testing::EnvGuard;
 
 TEST(Drives, AnswerForTheFileSystemHoldingThePath) {
   TempTree t;
