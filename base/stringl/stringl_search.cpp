@@ -59,10 +59,9 @@ int Pos(const std::string& Sub, const std::string& S, int From) {
 
 std::string Copy(const std::string& S, int Index, int Count) {
   if (Count <= 0) return "";
-  long long first = Index < 1 ? 0 : Index - 1LL;
-  long long last = static_cast<long long>(Index) - 1 + Count;  // one past, may exceed S
-  if (first >= static_cast<long long>(S.size()) || last <= first) return "";
-  return S.substr(static_cast<size_t>(first), static_cast<size_t>(last - first));
+  size_t first = Index < 1 ? 0 : static_cast<size_t>(Index) - 1;
+  if (first >= S.size()) return "";
+  return S.substr(first, static_cast<size_t>(Count));
 }
 
 int NumberedPos(const std::string& Sub, const std::string& S, int StartPos, bool IgnoreCase, int Count) {

@@ -13,8 +13,8 @@ namespace QEL_stringl {
 
 // Position of Sub in S at or after From (From < 1 counts as 1); 0 if none.
 int Pos(const std::string& Sub, const std::string& S, int From = 1);
-// The Count characters from position Index; any part outside S is dropped
-// (Index < 1 counts from 1, a negative Count gives "").
+// The Count characters from position Index (Index < 1 counts as 1); the part
+// beyond the end of S is dropped and a Count <= 0 gives "".
 std::string Copy(const std::string& S, int Index, int Count);
 
 // Position of the Count-th occurrence of Sub in S at or after StartPos; 0 when
