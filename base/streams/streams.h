@@ -9,3 +9,4 @@
 #include "base/streams/streams_replace.h"
 #include "base/streams/streams_scan.h"
 #include "base/streams/streams_tags.h"
+#include "base/streams/streams_textfile.h"

@@ -1,12 +1,11 @@
 #include "base/streams/streams_io.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "base/streams/streams_reader.h"
 #include "base/stringl/stringl_case.h"
 #include "base/stringl/stringl_words.h"
+#include "platform/textfile/extended.h"
 
 namespace QEL_streams {
 
@@ -43,54 +42,10 @@ void WriteLongintToStream(TStream& Stream, int32_t Value) {
   Stream.WriteBuffer(b, 4);
 }
 
-void ExtendedToBytes(long double Value, uint8_t Bytes[10]) {
-  uint64_t mantissa = 0;
-  int exponent = 0;
-  bool negative = std::signbit(Value);
-  if (std::isnan(Value)) {
-    exponent = 0x7FFF;
-    mantissa = 0xC000000000000000u;
-  } else if (std::isinf(Value)) {
-    exponent = 0x7FFF;
-    mantissa = 0x8000000000000000u;
-  } else if (Value != 0) {
-    int e;
-    long double f = std::frexp(std::fabs(Value), &e);  // f in [0.5, 1)
-    mantissa = static_cast<uint64_t>(std::ldexp(f, 64));
-    exponent = e - 1 + 16383;
-    if (exponent <= 0) {  // denormal: the integer bit moves right
-      mantissa = 1 - exponent < 64 ? mantissa >> (1 - exponent) : 0;
-      exponent = 0;
-    } else if (exponent >= 0x7FFF) {  // beyond the 80-bit range: infinity
-      exponent = 0x7FFF;
-      mantissa = 0x8000000000000000u;
-    }
-  }
-  for (int i = 0; i < 8; ++i) Bytes[i] = static_cast<uint8_t>(mantissa >> (8 * i));
-  uint16_t top = static_cast<uint16_t>(exponent | (negative ? 0x8000 : 0));
-  Bytes[8] = static_cast<uint8_t>(top);
-  Bytes[9] = static_cast<uint8_t>(top >> 8);
-}
-
-long double BytesToExtended(const uint8_t Bytes[10]) {
-  uint64_t mantissa = 0;
-  for (int i = 0; i < 8; ++i) mantissa |= static_cast<uint64_t>(Bytes[i]) << (8 * i);
-  int top = Bytes[8] | (Bytes[9] << 8);
-  bool negative = (top & 0x8000) != 0;
-  int exponent = top & 0x7FFF;
-  long double v;
-  if (exponent == 0x7FFF) {
-    v = (mantissa << 1) == 0 ? HUGE_VALL : NAN;
-  } else {
-    v = std::ldexp(static_cast<long double>(mantissa), (exponent == 0 ? 1 : exponent) - 16383 - 63);
-  }
-  return negative ? -v : v;
-}
-
 void WriteExtendedToStream(TStream& Stream, long double Value) {
-  uint8_t b[10];
-  ExtendedToBytes(Value, b);
-  Stream.WriteBuffer(b, 10);
+  uint8_t b[QEL_platform::kExtendedSize];
+  QEL_platform::ExtendedToBytes(Value, b);
+  Stream.WriteBuffer(b, sizeof b);
 }
 
 std::string ReadLnStream(TStream& Stream, bool& EndOfStream, int32_t LineEndMode) {
@@ -138,9 +93,9 @@ int32_t ReadLongintFromStream(TStream& Stream, bool& ReadError) {
 }
 
 long double ReadExtendedFromStream(TStream& Stream, bool& ReadError) {
-  uint8_t b[10];
-  ReadError = !ReadExactly(Stream, b, 10);
-  return ReadError ? 0 : BytesToExtended(b);
+  uint8_t b[QEL_platform::kExtendedSize];
+  ReadError = !ReadExactly(Stream, b, sizeof b);
+  return ReadError ? 0 : QEL_platform::BytesToExtended(b);
 }
 
 std::string StreamAsString(TStream& Stream) {

@@ -53,8 +53,4 @@ std::string ReadStreamUntil(TStream& Stream, const std::string& SearchText, int3
 // the end.
 int32_t CountLinesInStream(TStream& Stream);
 
-// The 80-bit layout itself, for callers with other carriers than streams.
-void ExtendedToBytes(long double Value, uint8_t Bytes[10]);
-long double BytesToExtended(const uint8_t Bytes[10]);
-
 }  // namespace QEL_streams

@@ -256,9 +256,10 @@ bool IsEnvelopeRoot(const std::string& Line, const std::string& RootName, const 
     found = after == lower.size() || lower[after] == ' ' || lower[after] == '>';
   }
   if (!found) return false;
-  if (DataID.empty()) return true;
+  const std::string wanted = LowerCase(StripLTBlanks(DataID));
+  if (wanted.empty()) return true;
   std::string id;
-  return ExtractIdentifier(lower, id) && id == LowerCase(DataID);
+  return ExtractIdentifier(lower, id) && id == wanted;
 }
 
 bool FindEnvelopeRootInStream(QEL_platform::TStream& Stream, const std::string& RootName,

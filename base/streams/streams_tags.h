@@ -99,7 +99,8 @@ std::string EnvelopeClosing(const std::string& RootName, int32_t Indent);
 
 // Whether Line opens the object RootName with identifier DataID: it holds
 // "<" + RootName (followed by a blank or ">") and "qelkitset", and, unless
-// DataID is empty, its id="..." value (blanks around removed) equals DataID.
+// DataID is empty, its id="..." value equals DataID (blanks around either
+// removed).
 // All compared without regard to case.
 bool IsEnvelopeRoot(const std::string& Line, const std::string& RootName, const std::string& DataID);
 // Reads lines (LF-terminated, CR dropped) until a root line of the object;
