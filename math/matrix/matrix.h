@@ -1,0 +1,277 @@
+// TMatrix: a dense two-dimensional array of doubles with element-wise
+// arithmetic, products, transposition, row and column operations, sorting,
+// search, statistics over rectangular regions, norms and distance matrices.
+// The decompositions (LU, determinant, inversion) live in matrix_decomp.cpp.
+//
+// Addressing: every element access names the column first and the row
+// second, both 1-based. GetVal outside 1..NrOfColumns x 1..NrOfRows gives 0
+// and SetVal there is ignored, without an error or a notification. A fresh
+// matrix is 1 x 1 holding 0. NrOfColumns or NrOfRows may be 0 after Resize;
+// the storage then still keeps one column (row) so that growing back
+// restores it.
+//
+// Storage is one contiguous row-major block: element (c, r) lives at
+// Data()[(r - 1) * Stride() + (c - 1)], Stride() being NrOfColumns (or 1
+// while NrOfColumns is 0). Kernels inside the library work on it directly.
+//
+// Regions (ColLo, RowLo, ColHi, RowHi): each pair is normalised on its own by
+// MakeValidColRange / MakeValidRowRange: (0, 0) is the whole range, anything
+// else is forced into 1..n and put in order. Regions are visited column by
+// column and, within a column, row by row.
+//
+// Events: OnChange fires after every successful SetVal, after every Resize
+// (also without a change of size), and after the fills, Transpose, the
+// mirror, exchange and sort operations (sorts only for ranges of two or
+// more), SMult, SAdd, successful Add/Subtract, standardising and centring,
+// the loaders and, for Multiply and TransposeAndMultiply, on this matrix
+// (the product fires per stored element). Copies (Clone, CopyFrom,
+// CopyFromVec) store element by element, so they fire once per element and
+// once more at the end; without a handler attached they copy in bulk.
+// Code that writes through Data() calls Changed() itself.
+//
+// Accuracy: sums and statistics accumulate in extended precision (long
+// double) and are rounded once; products accumulate in double.
+//
+// Errors are EQELMatrixError. File and stream readers report failure by
+// their result and leave the matrix as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/qelbase/qelbase.h"
+#include "platform/classes/classes.h"
+#include "platform/streams/streams.h"
+
+namespace QEL_vector {
+class TVector;
+class TIntVector;
+}  // namespace QEL_vector
+
+namespace QEL_matrix {
+
+using QEL_qelbase::EQELMatrixError;
+
+class TIntMatrix;
+
+enum TDistMode : uint8_t { dmJaccard, dmManhattan, dmEuclid, dmEuclidSqr, dmDice, dmUserDef };
+enum TNormType : uint8_t { ntColwise, ntRowwise, ntSpectral, ntFrobenius };
+enum TMatXmlTag : uint8_t {
+  xmlMatNumCols, xmlMatNumRows, xmlMatNumLayers, xmlMatNumTimeSlots,
+  xmlMatCell, xmlMatBegin, xmlMatEnd, xmlInvalid
+};
+// The tag names of the XML form, indexed by TMatXmlTag.
+inline constexpr QEL_qelbase::TNameTable<8> xmlMatTagNames = {
+    "numcols", "numrows", "numplanes", "numtimeslots", "cell", "matrix", "/matrix", "invalidtag"};
+
+// Row1 and Row2 are the rows compared; the handler leaves the distance in
+// Distance (which arrives as 0).
+using TOnCalcDistanceEvent =
+    std::function<void(QEL_platform::TObject* Sender, int32_t Row1, int32_t Row2, double& Distance)>;
+
+class TMatrix : public QEL_platform::TComponent {
+ public:
+  explicit TMatrix(QEL_platform::TComponent* AOwner = nullptr);
+  ~TMatrix() override;
+
+  // --- storage -------------------------------------------------------------
+  int32_t NrOfColumns() const { return ncols_; }
+  int32_t NrOfRows() const { return nrows_; }
+  // Negative sizes become 0. Values in the common part are kept, new
+  // elements are 0. Always fires OnChange; true. Raises EQELMatrixError
+  // ("not enough memory on heap") when the storage cannot be obtained; the
+  // matrix then keeps its contents.
+  bool Resize(int32_t NCols, int32_t NRows);
+  void SetNCols(int32_t n) { Resize(n, nrows_); }
+  void SetNRows(int32_t n) { Resize(ncols_, n); }
+  double GetVal(int32_t Col, int32_t Row) const {
+    return InRange(Col, Row) ? data_[Index(Col, Row)] : 0.0;
+  }
+  void SetVal(int32_t Col, int32_t Row, double Value);
+
+  // Low-level access for kernels inside the library: no range checks and no
+  // events. Element (c, r) at Data()[(r-1)*Stride() + (c-1)]; Stride() equals
+  // NrOfColumns whenever that is at least 1.
+  double* Data() { return data_.data(); }
+  const double* Data() const { return data_.data(); }
+  std::ptrdiff_t Stride() const { return scols_; }
+
+  std::string DataID;
+
+  // --- events ----------------------------------------------------------------
+  QEL_platform::TNotifyEvent OnChange;
+  QEL_qelbase::TSortExchgEvent OnSortExchange;
+  TOnCalcDistanceEvent OnCalcDistance;
+  void Changed();
+  void SortExchange(uint8_t ExchgWhat, int32_t Index1, int32_t Index2, int32_t First, int32_t Last);
+
+  // Region normalisation: (0, 0) is 1..n, anything else forced into 1..n
+  // and put in order.
+  void MakeValidColRange(int32_t& Lo, int32_t& Hi) const;
+  void MakeValidRowRange(int32_t& Lo, int32_t& Hi) const;
+
+  // Checksum text as the vector's (eight CRC-32s, one per byte position),
+  // over the elements in column-major order: 64 hexadecimal characters.
+  std::string CRCofData() const;
+
+  // Formatting precisions of the text form: index 1 starts at 15, any
+  // other index (2 and above) at -1; written values are forced into -1..25.
+  int32_t GetFPrecis(int32_t Index) const;
+  void SetFPrecis(int32_t Index, int32_t Value);
+
+  // --- filling and copying ------------------------------------------------------
+  void Fill(double Value);
+  // Low + r (High - Low), r uniform in [0, 1) from the platform generator.
+  void FillRandomUniform(double Low, double High);
+  // GRandom() * StdDev + Mean.
+  void FillRandomGauss(double Mean, double StdDev);
+  // Size and contents of Source; nothing without a source.
+  void Clone(const TMatrix* Source);
+  // The source region (each bound forced into the source, each pair put in
+  // order; no (0, 0) rule) goes to DestCol, DestRow onwards; targets outside
+  // this matrix are dropped. A region copied within one matrix behaves as if
+  // copied out first.
+  void CopyFrom(const TMatrix* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi, int32_t SrcRowHi,
+                int32_t DestCol, int32_t DestRow);
+  void CopyFrom(const TIntMatrix* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi, int32_t SrcRowHi,
+                int32_t DestCol, int32_t DestRow);
+  // Vector elements SrcLo..SrcHi (forced into the vector, put in order) go
+  // down column DestCol from row DestRow.
+  void CopyFromVec(const QEL_vector::TVector* Vec, int32_t SrcLo, int32_t SrcHi, int32_t DestCol, int32_t DestRow);
+  // The vector is cleared, then receives the elements of row Row (forced
+  // into 1..NrOfRows), columns ColLo..ColHi (a region column pair) cut to
+  // the vector's length. Nothing without a vector.
+  void CopyRowToVec(QEL_vector::TVector* Vec, int32_t Row, int32_t ColLo, int32_t ColHi) const;
+  void CopyColToVec(QEL_vector::TVector* Vec, int32_t Col, int32_t RowLo, int32_t RowHi) const;
+
+  // --- rearranging -----------------------------------------------------------------
+  bool Transpose();
+  void MirrorColumns();
+  void MirrorRows();
+  // Exchange two whole columns (rows). An index outside the matrix makes
+  // the call do nothing.
+  void ExchangeColumns(int32_t i, int32_t j);
+  void ExchangeRows(int32_t i, int32_t j);
+  // Comb sort (shrink 1.3) of the rows RowLo..RowHi by the values of column
+  // SortCol; the rows are exchanged within columns ColLo..ColHi (and the
+  // SortCol values as well when that column lies outside). Each exchange
+  // calls SortExchange(2, i, i + gap, ColLo, ColHi).
+  void SortRows(int32_t SortCol, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi);
+  // The transposed operation; SortExchange(1, i, i + gap, RowLo, RowHi).
+  void SortCols(int32_t SortRow, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi);
+
+  // --- arithmetic ----------------------------------------------------------------------
+  void SMult(double x);
+  void SAdd(double x);
+  // Element-wise; false and nothing changed when the sizes differ or Other
+  // is missing.
+  bool Add(const TMatrix* Other);
+  bool Subtract(const TMatrix* Other);
+  // Product := this x B. False, Product untouched, when an argument is
+  // missing or a size does not fit (this.NrOfColumns = B.NrOfRows,
+  // Product NrOfColumns = B.NrOfColumns, NrOfRows = this.NrOfRows). Product
+  // may be this matrix or B. Cache-blocked kernel, vectorised with FMA on
+  // processors that have it; for a given processor path the result does not
+  // depend on anything else.
+  bool Multiply(const TMatrix* B, TMatrix* Product);
+  // Product := this^T x B (this.NrOfRows = B.NrOfRows, Product
+  // NrOfColumns = B.NrOfColumns, NrOfRows = this.NrOfColumns).
+  bool TransposeAndMultiply(const TMatrix* B, TMatrix* Product);
+  // W := this^T V (V.NrOfElem = NrOfRows, W.NrOfElem = NrOfColumns).
+  bool TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W);
+  // Sum of the diagonal; 0 unless square.
+  double Trace() const;
+
+  // --- statistics over regions ------------------------------------------------------------
+  double Sum(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
+  // The region's true extremes (NaNs ignored; a region of NaNs only gives
+  // NaN for both).
+  void MinMax(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Min, double& Max) const;
+  // Mean and sample variance (divisor n - 1); the variance of one value is 0.
+  void MeanVar(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Mean, double& Variance) const;
+  // exp(mean of ln x); 0 if a value is 0; raises on a negative value.
+  double GeometricMean(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
+  // n / sum(1/x); raises on a value that is not positive.
+  double HarmonicMean(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
+  // Moment skewness and excess kurtosis standardised by the sample standard
+  // deviation, from two values on; 0 and 0 for one value or no spread.
+  void SkewKurtIntern(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
+                      double& Kurtosis, int32_t& NumData) const;
+  void SkewKurt(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
+                double& Kurtosis) const;
+  // The bias-corrected G1 and G2; 0 and 0 for fewer than four values.
+  void SkewKurtSample(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
+                      double& Kurtosis) const;
+  // As the vector's, over the region's values.
+  bool Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
+                 double& Q3) const;
+  double Percentile(double Prob, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
+
+  // --- searches ----------------------------------------------------------------------------
+  // The element closest to Value over the normalised ranges (note the
+  // argument order); the lowest column, then row, wins ties. Col = Row = 0
+  // when no distance falls below uc_MaxDouble.
+  void Find(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, double Value, int32_t& Col,
+            int32_t& Row) const;
+  // Bisection in column Col (rows 1..NrOfRows) sorted in the given
+  // direction; the nearer final neighbour, ties to the upper. 0 when Col is
+  // not a column or there are no rows.
+  int32_t FindInSortedColumn(int32_t Col, bool Ascending, double Value) const;
+  // The vector histogram over the region, indices used unchanged (positions
+  // outside read as 0), columns outer and rows inner.
+  bool Histogram(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double FirstBin, double LastBin,
+                 double BinWidth, QEL_vector::TIntVector* Histo, int32_t& Underflow, int32_t& Overflow,
+                 int32_t& MaxHistVal) const;
+
+  // --- standardising ------------------------------------------------------------------------
+  // Each column (row) is centred on its mean and, when its variance is
+  // positive, scaled to unit variance. Means[c] and StdDevs[c] receive the
+  // mean and standard deviation when the vectors are given (a short vector
+  // drops the values it cannot hold).
+  void StandardizeColumns(QEL_vector::TVector* Means, QEL_vector::TVector* StdDevs);
+  void StandardizeRows(QEL_vector::TVector* Means, QEL_vector::TVector* StdDevs);
+  void MeanCenterColumns(QEL_vector::TVector* Means);
+  void MeanCenterRows(QEL_vector::TVector* Means);
+
+  // Correlation coefficient of corresponding elements; raises "matrices do
+  // not match" for different sizes; 0 for fewer than three elements or
+  // no spread.
+  double Correlate(const TMatrix* Other) const;
+
+  // ntColwise: largest column sum of |x|; ntRowwise: largest row sum of |x|;
+  // ntSpectral: largest singular value; ntFrobenius: sqrt(sum x^2), scaled
+  // so that it neither overflows nor underflows.
+  double Norm(TNormType NormType) const;
+
+  // Pairwise distances between the rows into the square matrix DMat:
+  // -1 when DMat is not square, -2 when its size differs from NrOfRows
+  // (checked second, so it wins); 0 on success. Jaccard and Dice give
+  // 1 - similarity, so that the diagonal 0 fits; two all-zero rows are at
+  // distance 0. dmUserDef asks OnCalcDistance (0 without a handler).
+  int32_t CalcDistMat(TDistMode Mode, TMatrix* DMat);
+
+  // --- decompositions (matrix_decomp.cpp) -------------------------------------------------------
+  bool LUdecomposition(TMatrix* L, TMatrix* U);
+  long double Determinant();
+  bool Invert();
+
+ private:
+  bool InRange(int32_t Col, int32_t Row) const { return Col >= 1 && Col <= ncols_ && Row >= 1 && Row <= nrows_; }
+  size_t Index(int32_t Col, int32_t Row) const {
+    return static_cast<size_t>(Row - 1) * static_cast<size_t>(scols_) + static_cast<size_t>(Col - 1);
+  }
+  // Replaces the storage by a block of the given size (storage dimensions,
+  // at least 1 each), keeping the common part; raises on memory failure.
+  void Reshape(int32_t NCols, int32_t NRows);
+
+  int32_t ncols_ = 1, nrows_ = 1;
+  std::ptrdiff_t scols_ = 1;  // storage columns: max(ncols_, 1)
+  int32_t srows_ = 1;         // storage rows: max(nrows_, 1)
+  std::vector<double> data_;
+  int32_t fprecis_[2] = {15, -1};
+};
+
+}  // namespace QEL_matrix
