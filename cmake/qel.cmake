@@ -80,3 +80,13 @@ function(qel_install_package)
   install(FILES ${CMAKE_BINARY_DIR}/qelConfig.cmake ${CMAKE_BINARY_DIR}/qelConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
 endfunction()
+
+# Programs of the project (the tool, examples, benchmarks, fuzz targets) link
+# every library that exists so far.
+function(qel_link_all_libraries target)
+  foreach(lib qelchem qelgeo qelmath qelbase qelplatform)
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endforeach()
+endfunction()
