@@ -135,4 +135,39 @@ TEST(Complex, PolarRoundTrip) {
     }
 }
 
+TEST(Complex, UnaryOperationsAndPolarAgreeWithStdComplex) {
+  for (long double r : Coords())
+    for (long double i : Coords()) {
+      LC z(r, i);
+      TComplex c = CpxConj(Cpx(r, i)), n = CpxNeg(Cpx(r, i));
+      // Signed zeros included: the conjugate of (1, 0) is (1, -0).
+      EXPECT_EQ(std::signbit(c.im), std::signbit(std::conj(z).imag())) << r << " " << i;
+      EXPECT_EQ(c.im, std::conj(z).imag());
+      EXPECT_EQ(n.re, (-z).real());
+      EXPECT_EQ(std::signbit(n.re), std::signbit((-z).real())) << r << " " << i;
+      EXPECT_EQ(n.im, (-z).imag());
+      long double norm = std::norm(z);
+      if (std::isfinite(norm)) {
+        EXPECT_EQ(CpxAbsSqr(Cpx(r, i)), r * r + i * i);
+      }
+    }
+  // Angles on and around the branch cut of the argument (the negative real
+  // axis), and at the axes, against std::polar.
+  const long double angles[] = {0.0L, -0.0L, kPi / 2, -kPi / 2, kPi, -kPi, 3.0L, -3.0L, 1e-20L, 2.5L, -kPi / 4};
+  for (long double mag : {0.0L, 1.0L, 2.5L, 1e100L, 1e-100L, 1e4000L})
+    for (long double angle : angles) {
+      TComplex z = ConvertPolarToRect({mag, angle});
+      LC want = std::polar(mag, angle);
+      EXPECT_LE(std::hypot(z.re - want.real(), z.im - want.imag()), LDBL_EPSILON * mag) << mag << " " << angle;
+      if (mag == 0) continue;
+      // And back, into (-pi, pi]: near the cut the rounded sine may put the
+      // point just across it, so the angle is compared modulo 2 pi.
+      TComplexPolar p = ConvertRectToPolar(z);
+      EXPECT_LE(std::fabs(p.mag - mag), 2 * LDBL_EPSILON * mag);
+      EXPECT_LE(std::fabs(std::remainder(p.angle - angle, 2 * kPi)), 4 * LDBL_EPSILON) << mag << " " << angle;
+      EXPECT_GT(p.angle, -kPi);
+      EXPECT_LE(p.angle, kPi);
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/qelbase/qelbase.h"
+#include "base/stringl/stringl_format.h"
 #include "math/math1/math1_round.h"
 #include "platform/system/system.h"
 
@@ -84,15 +85,8 @@ bool SplitExponentText(const std::string& text, std::string& mantissa, int& expo
 
 std::string strf(double x, int32_t Width, int32_t Decimals) {
   if (Decimals != -2) return Str(x, Width, Decimals);
-  std::string text = Str(x, Width + 2, -1);
   if (!std::isfinite(x)) return Str(x, Width, 0);
-  // The text ends in four exponent digits; a two-digit exponent drops the
-  // two leading zeros, a longer one cannot be shown in the field.
-  size_t n = text.size();
-  bool short_exponent = text[n - 4] == '0' && text[n - 3] == '0';
-  text.erase(n - 4, 2);
-  if (!short_exponent) text.assign(text.size(), '*');
-  return text;
+  return QEL_stringl::strff(x, std::max(Width, 0), -2);
 }
 
 std::string MakeEFormat(double x, int32_t Width, int32_t Digits) {

@@ -38,16 +38,10 @@ double GRandom() {
     g_gauss_waiting = false;
     return g_gauss_value;
   }
-  double p, q, s;
-  do {
-    p = 2 * Random() - 1;
-    q = 2 * Random() - 1;
-    s = p * p + q * q;
-  } while (s >= 1 || s == 0);  // s = 0 would take the logarithm of zero
-  double f = std::sqrt(-2 * std::log(s) / s);
-  g_gauss_value = p * f;
+  const auto [first, second] = PolarGaussPair([] { return Random(); });
+  g_gauss_value = second;
   g_gauss_waiting = true;
-  return q * f;
+  return first;
 }
 
 double LongRand(int32_t Seed) {

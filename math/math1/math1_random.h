@@ -15,7 +15,9 @@
 // generator.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace QEL_math1 {
 
@@ -28,6 +30,23 @@ double CRandom(double Location, double Scale);
 // Standard normal deviate by the polar method; every second call returns
 // the deviate cached by the call before.
 double GRandom();
+
+// One step of the polar method on a uniform source (a callable giving
+// values in [0, 1)): two independent standard normal deviates. Pairs
+// whose p^2 + q^2 falls outside (0, 1) are drawn again; the zero case would take the logarithm of 0. GRandom
+// uses it on the platform's generator; a caller with a generator of its own
+// can use it the same way.
+template <typename Uniform>
+std::pair<double, double> PolarGaussPair(Uniform&& uniform) {
+  double p, q, s;
+  do {
+    p = 2 * uniform() - 1;
+    q = 2 * uniform() - 1;
+    s = p * p + q * q;
+  } while (s >= 1 || s == 0);
+  const double f = std::sqrt(-2 * std::log(s) / s);
+  return {q * f, p * f};
+}
 
 // Uniform deviate in [0, 1). A non-zero Seed restarts the sequence from a
 // state derived from it; 0 continues it. Every seed gives a usable state:

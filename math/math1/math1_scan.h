@@ -7,9 +7,16 @@
 #include <string>
 
 #include "base/qelbase/qelbase.h"
+#include "base/streams/streams_scan.h"
 #include "platform/datetime/datetime.h"
 
 namespace QEL_math1 {
+
+// The decimal, hexadecimal and floating-point scanners of the tag reader,
+// offered here as well so that number code needs one header.
+using QEL_streams::ScanDecimal;
+using QEL_streams::ScanFPNum;
+using QEL_streams::ScanHex;
 
 using QEL_platform::TDateTime;
 using QEL_qelbase::TDecPSep;
