@@ -159,25 +159,39 @@ class TVectorOf : public QEL_platform::TComponent {
   // owns it. False when the stream refuses bytes.
   bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
   bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
-  // Reads a dump at the stream's position. With AdjustSize the vector is
-  // resized to HiIx first. False, with the vector unchanged, without a
-  // stream, for a header that is not a valid range, when the vector is too
-  // small, and when the stream ends early; OnChange fires only on success.
+  // Reads a dump at the stream's position; the elements go to LoIx..HiIx.
+  // With AdjustSize the vector takes the size HiIx (positions before LoIx
+  // that grow into it are 0; at most 2^20 of them, so that a corrupt header
+  // cannot demand a huge block). False, with the vector unchanged and the
+  // stream back where it was, without a stream, for a header that is not a
+  // range 1 <= LoIx <= HiIx, when the vector is too small (without
+  // AdjustSize) and when the stream ends before the last element. On
+  // success OnChange fires once per stored element and once more.
   bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
 
-  // Reads the text file of StoreOnFile (numbers separated by white space;
-  // integers read as numbers are rounded, halves to even, and must lie in
-  // the 32-bit range). False, with the vector unchanged, when the file
-  // cannot be read, the header is not a valid range, the vector is too
-  // small or a number is missing or invalid.
+  // Reads the text file of StoreOnFile: two integers LoIx and HiIx, then
+  // HiIx - LoIx + 1 numbers, all separated by white space; further text is
+  // ignored. Doubles read any decimal or exponent notation and the "Nan",
+  // "+Inf" and "-Inf" the writer gives; integers are read as numbers and
+  // rounded, halves to even, and must lie in the 32-bit range. Sizes and
+  // events as LoadFromStream; an empty range (HiIx < LoIx, written for a
+  // range beyond the vector) loads nothing and succeeds. False, with the
+  // vector unchanged, when the file cannot be read, the header is not a
+  // range, the vector is too small or a number is missing or invalid.
   bool LoadFromFile(const std::string& FileName, bool AdjustSize);
 
  protected:
   template <typename Op>
   void ElementWise(const TVectorOf* Other, Op op);
-  // Writes "LoIx HiIx" and one formatted value per line.
+  // Writes "LoIx HiIx" and one formatted value per line, CR LF ended:
+  // LoIx and HiIx put in order, then LoIx raised to 1 and HiIx lowered to
+  // NrOfElem. False when the file cannot be created or written.
   bool StoreLines(int32_t LoIx, int32_t HiIx, const std::string& FileName,
                   std::string (*Format)(T Value, int32_t Precision), int32_t Precision) const;
+  // The loaders' last step: the new size, then the values from LoIx on.
+  void StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize);
+  // Whether a dump of LoIx..HiIx fits, or may be made to fit.
+  bool CanTake(int32_t LoIx, int32_t HiIx, bool AdjustSize) const;
   std::vector<T> data_;
 };
 
@@ -210,11 +224,11 @@ class TVector : public TVectorOf<double> {
   bool Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
                  int32_t& Underflow, int32_t& Overflow, int32_t& MaxHistVal) const;
 
-  // First line "LoIx HiIx" (the pair put in order and cut to 1..NrOfElem),
-  // then one value per line. Precision >= 0: fixed with that many
-  // decimals; -1: exponent form in 13 characters; -2: in 26 characters (17
-  // decimals: an exact round trip). Below -2 counts as 2, above 20 as 20.
-  // False when the file cannot be created or written.
+  // First line "LoIx HiIx" (the pair put in order, then LoIx raised to 1
+  // and HiIx lowered to NrOfElem), then one value per line. Precision >= 0:
+  // fixed with that many decimals; -1: exponent form in 13 characters; -2:
+  // in 26 characters (17 decimals: an exact round trip). Below -2 counts as
+  // 2, above 20 as 20. False when the file cannot be created or written.
   bool StoreOnFile(int32_t LoIx, int32_t HiIx, int32_t Precision, const std::string& FileName) const;
 };
 

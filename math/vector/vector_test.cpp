@@ -21,17 +21,10 @@ using QEL_vector::EQELVectorError;
 using QEL_vector::TIntVector;
 using QEL_vector::TVector;
 
+using QEL_vector::test::CountChanges;
 using QEL_vector::test::IntVec;
 using QEL_vector::test::Vec;
 using QEL_vector::test::Values;
-
-// Counts OnChange calls of a vector.
-template <typename V>
-int& CountChanges(V& v) {
-  auto count = std::make_shared<int>(0);
-  v.OnChange = [count](QEL_platform::TObject*) { ++*count; };
-  return *count;
-}
 
 TEST(VectorStorage, FreshVectorAndCheckedAccess) {
   TVector v;

@@ -24,6 +24,14 @@ inline std::unique_ptr<TIntVector> IntVec(const std::vector<int32_t>& v) {
   return r;
 }
 
+// Counts the OnChange calls of a vector from now on.
+template <typename V>
+int& CountChanges(V& v) {
+  auto count = std::make_shared<int>(0);
+  v.OnChange = [count](QEL_platform::TObject*) { ++*count; };
+  return *count;
+}
+
 template <typename T>
 std::vector<T> Values(const TVectorOf<T>& v) {
   return {v.Data(), v.Data() + v.NrOfElem()};
