@@ -22,7 +22,8 @@
 //   environment  GetEnviroVar reads the process environment, names
 //                case-sensitive.
 //   save dialog  TUnivSaveDialog is headless: the "standard dialog" is a
-//                hook the application installs (StandardSaveDialog).
+//                callback the application installs (StandardDialog);
+//                without one Execute answers as a cancelled dialog.
 //   passwords    InventPassword draws from the kernel's cryptographic source.
 // Symbolic links are never followed by the walks that change or delete
 // things, and sizes and copy progress are 64-bit.
@@ -33,6 +34,8 @@
 
 #include "base/filesys/filesys_copy.h"
 #include "base/filesys/filesys_delete.h"
+#include "base/filesys/filesys_dialog.h"
 #include "base/filesys/filesys_paths.h"
 #include "base/filesys/filesys_scan.h"
 #include "base/filesys/filesys_system.h"
+#include "base/filesys/filesys_text.h"

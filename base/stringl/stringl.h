@@ -10,5 +10,6 @@
 #include "base/stringl/stringl_format.h"
 #include "base/stringl/stringl_scramble.h"
 #include "base/stringl/stringl_search.h"
+#include "base/stringl/stringl_tags.h"
 #include "base/stringl/stringl_trim.h"
 #include "base/stringl/stringl_words.h"

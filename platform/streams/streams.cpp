@@ -140,6 +140,15 @@ TFileStream::TFileStream(const std::string& FileName, uint32_t Mode) : file_name
     if (Mode == fmCreate) throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
   }
+  // A directory opens for reading on Linux, but it is no stream of bytes.
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    std::string reason = std::strerror(EISDIR);
+    if (Mode == fmCreate) throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
+    throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
+  }
 }
 
 TFileStream::~TFileStream() {
@@ -152,6 +161,10 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   while (done < Count) {
     ssize_t n = ::read(fd_, out + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
+    // A failing read is no end of file: it raises, unless bytes were read
+    // before it, which are returned first (the next call then raises).
+    if (n < 0 && done == 0)
+      throw EReadError("Cannot read file \"" + file_name_ + "\". " + std::strerror(errno));
     if (n <= 0) break;
     done += n;
   }

@@ -68,7 +68,10 @@ enum TFileMode : uint32_t {
 class TFileStream : public TStream {
  public:
   // Raises EFOpenError (or EFCreateError for fmCreate) when the file cannot
-  // be opened; the message names the file and the system's reason.
+  // be opened or is a directory; the message names the file and the
+  // system's reason. Read returns fewer bytes than asked only at the end of
+  // the file; a read the system fails raises EReadError (bytes read before
+  // the failure are returned first, and the next Read raises).
   TFileStream(const std::string& FileName, uint32_t Mode);
   ~TFileStream() override;
 

@@ -92,5 +92,17 @@ TEST(Streams, StringStreamReadString) {
   EXPECT_EQ(s.ReadString(1), "");
 }
 
+TEST(TFileStream, RefusesDirectoriesAndRaisesOnReadErrors) {
+  const char* dir = std::getenv("TMPDIR");
+  EXPECT_THROW(TFileStream(dir != nullptr ? dir : "/tmp", fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream(dir != nullptr ? dir : "/tmp", fmOpenReadWrite), EFOpenError);
+  // Offset 0 of the process's own memory is never mapped: the system fails
+  // the read, which must not look like an empty file.
+  TFileStream mem("/proc/self/mem", fmOpenRead);
+  char buf[16];
+  EXPECT_THROW(mem.Read(buf, sizeof buf), EReadError);
+  EXPECT_THROW(mem.ReadBuffer(buf, sizeof buf), EReadError);
+}
+
 }  // namespace
 }  // namespace QEL_platform
