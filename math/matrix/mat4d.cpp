@@ -5,41 +5,22 @@
 #include <algorithm>
 #include <new>
 
-#include "math/math1/math1_random.h"
-#include "platform/system/system.h"
 
 namespace QEL_matrix {
 
 using QEL_qelbase::ComponentMessage;
 
 TMat4D::TMat4D(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
-  data_ = Allocate(1);
+  data_ = detail::AllocateBlock(this, 1);
   data_[0] = 0;
 }
 
 TMat4D::~TMat4D() = default;
 
-std::unique_ptr<double[]> TMat4D::Allocate(int64_t Count) const {
-  try {
-    if (Count < 0 || static_cast<uint64_t>(Count) > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
-    return std::make_unique_for_overwrite<double[]>(static_cast<size_t>(Count));
-  } catch (const std::bad_alloc&) {
-    throw EQELMatrixError(ComponentMessage(this, QEL_qelbase::kNotEnoughMemory));
-  }
-}
-
 bool TMat4D::Resize(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots) {
-  detail::TShape4D to{{NCols, NRows, NLayers, NTSlots}};
-  const int64_t count = detail::CheckedCount(to.n);
-  if (count < 0) return false;
-  if (to.n == shape_.n) return true;
-  std::unique_ptr<double[]> block = Allocate(count);
-  std::fill_n(block.get(), count, 0.0);
-  detail::CopyCommonPart(data_.get(), shape_, block.get(), to);
-  data_ = std::move(block);
-  shape_ = to;
-  Changed();
-  return true;
+  const detail::TResized r = detail::ResizeBlock(this, shape_, data_, {NCols, NRows, NLayers, NTSlots});
+  if (r == detail::TResized::Changed) Changed();
+  return r != detail::TResized::Refused;
 }
 
 void TMat4D::SetVal(int32_t Col, int32_t Row, int32_t Layer, int32_t TSlot, double Value) {
@@ -72,14 +53,12 @@ void TMat4D::FillLayer(int32_t Layer, double Value) {
 }
 
 void TMat4D::FillRandomUniform(double Low, double High) {
-  double* p = data_.get();
-  for (int64_t i = 0, n = NrOfElem(); i < n; ++i) p[i] = Low + QEL_platform::Random() * (High - Low);
+  detail::FillUniform(data_.get(), NrOfElem(), Low, High);
   Changed();
 }
 
 void TMat4D::FillRandomGauss(double Mean, double StdDev) {
-  double* p = data_.get();
-  for (int64_t i = 0, n = NrOfElem(); i < n; ++i) p[i] = QEL_math1::GRandom() * StdDev + Mean;
+  detail::FillGauss(data_.get(), NrOfElem(), Mean, StdDev);
   Changed();
 }
 

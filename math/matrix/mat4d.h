@@ -179,7 +179,6 @@ class TMat4D : public QEL_platform::TComponent {
  private:
   detail::TRegion4D Region(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t LayLo, int32_t LayHi,
                            int32_t TsLo, int32_t TsHi) const;
-  std::unique_ptr<double[]> Allocate(int64_t Count) const;
   // Completes the slot bounds of SaveBinary/AppendToBinaryFile; false for
   // an empty range.
   bool SlotRange(int32_t& FirstSlot, int32_t& LastSlot, int32_t Available) const;

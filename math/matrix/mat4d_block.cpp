@@ -3,12 +3,47 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "base/dstruct/checksums.h"
+#include "base/qelbase/qelbase.h"
 #include "math/math1/math1_format.h"
+#include "math/math1/math1_random.h"
 #include "math/matrix/mat4d_block.h"
+#include "platform/system/system.h"
 
 namespace QEL_matrix::detail {
+
+std::unique_ptr<double[]> AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count) {
+  try {
+    if (Count < 0 || static_cast<uint64_t>(Count) > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
+    return std::make_unique_for_overwrite<double[]>(static_cast<size_t>(Count));
+  } catch (const std::bad_alloc&) {
+    throw QEL_qelbase::EQELMatrixError(QEL_qelbase::ComponentMessage(Owner, QEL_qelbase::kNotEnoughMemory));
+  }
+}
+
+TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, std::unique_ptr<double[]>& Data,
+                     const std::array<int32_t, 4>& To) {
+  const int64_t count = CheckedCount(To);
+  if (count < 0) return TResized::Refused;
+  if (To == Shape.n) return TResized::Same;
+  const TShape4D to{To};
+  std::unique_ptr<double[]> block = AllocateBlock(Owner, count);
+  std::fill_n(block.get(), count, 0.0);
+  CopyCommonPart(Data.get(), Shape, block.get(), to);
+  Data = std::move(block);
+  Shape = to;
+  return TResized::Changed;
+}
+
+void FillUniform(double* Data, int64_t Count, double Low, double High) {
+  for (int64_t i = 0; i < Count; ++i) Data[i] = Low + QEL_platform::Random() * (High - Low);
+}
+
+void FillGauss(double* Data, int64_t Count, double Mean, double StdDev) {
+  for (int64_t i = 0; i < Count; ++i) Data[i] = QEL_math1::GRandom() * StdDev + Mean;
+}
 
 std::string ByteLaneCRC(const void* Data, int64_t Count, int Width) {
   // The bytes of each lane are gathered into a buffer and fed to the bulk

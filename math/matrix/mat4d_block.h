@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/univconst/univconst.h"
+#include "platform/classes/classes.h"
 
 namespace QEL_matrix::detail {
 
@@ -190,6 +191,24 @@ inline void MirrorDimension(double* data, const TShape4D& s, int d) {
     }
   }
 }
+
+// A block of Count doubles, uninitialised; raises EQELMatrixError "not
+// enough memory on heap" in Owner's name when it cannot be had.
+std::unique_ptr<double[]> AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count);
+
+// Outcome of ResizeBlock.
+enum class TResized { Refused, Same, Changed };
+
+// Gives Data the extents To, keeping the values of the common part and
+// zeroing the rest; Refused (nothing touched) unless every extent is
+// positive. The old block stays in place if the new one cannot be had.
+TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, std::unique_ptr<double[]>& Data,
+                     const std::array<int32_t, 4>& To);
+
+// Low + r (High - Low) and GRandom * StdDev + Mean, r and GRandom drawn from
+// the platform's generator.
+void FillUniform(double* Data, int64_t Count, double Low, double High);
+void FillGauss(double* Data, int64_t Count, double Mean, double StdDev);
 
 // Checksum text of count values of Width bytes each (8 for doubles, 4 for
 // 32-bit integers) in native byte order: one CRC-32 register per byte of a

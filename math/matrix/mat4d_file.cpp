@@ -36,7 +36,7 @@ void PutLE32(uint8_t* p, int32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-void SwapBytes(double* p, int64_t n) {
+[[maybe_unused]] void SwapBytes(double* p, int64_t n) {
   for (int64_t i = 0; i < n; ++i) p[i] = std::bit_cast<double>(__builtin_bswap64(std::bit_cast<uint64_t>(p[i])));
 }
 
@@ -224,7 +224,7 @@ bool TMat4D::LoadBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot) {
   const int64_t plane = int64_t(to.n[0]) * to.n[1] * to.n[2];
   // Read into a fresh block so that a file ending early leaves the array
   // as it was.
-  std::unique_ptr<double[]> block = Allocate(to.Count());
+  std::unique_ptr<double[]> block = detail::AllocateBlock(this, to.Count());
   Stream.SetPosition(DataPosition(plane * (FirstSlot - 1)));
   if (!ReadValues(Stream, block.get(), to.Count())) return false;
   data_ = std::move(block);

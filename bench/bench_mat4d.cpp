@@ -1,0 +1,93 @@
+// The 4-D array's binary file: writing a 256 MiB array and reading it back,
+// beside `cp` copying a 256 MiB file in the same temporary directory (one
+// read and one write of the same number of bytes). Wall-clock times; the
+// summary gives ours over cp's. Temporary files live in $TMPDIR and are
+// removed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "math/matrix/mat4d.h"
+#include "platform/streams/streams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 256 x 256 x 64 x 8 doubles = 256 MiB.
+constexpr int32_t kCols = 256, kRows = 256, kLayers = 64, kSlots = 8;
+
+fs::path& Dir() {
+  static fs::path dir;
+  return dir;
+}
+
+QEL_matrix::TMat4D& Source() {
+  static QEL_matrix::TMat4D* m = [] {
+    auto* a = new QEL_matrix::TMat4D();
+    a->Resize(kCols, kRows, kLayers, kSlots);
+    a->FillRandomUniform(-1, 1);
+    a->DataID = "bench";
+    return a;
+  }();
+  return *m;
+}
+
+void BM_SaveLoad_qel(benchmark::State& state) {
+  const std::string file = (Dir() / "array.bin").string();
+  QEL_matrix::TMat4D back;
+  for (auto _ : state) {
+    if (!Source().SaveBinary(file, 0, 0) || !back.LoadBinary(file, 0, 0)) state.SkipWithError("transfer failed");
+    benchmark::DoNotOptimize(back.Data());
+  }
+  if (back.CRCofData() != Source().CRCofData()) state.SkipWithError("round trip differs");
+  state.SetBytesProcessed(int64_t(state.iterations()) * Source().NrOfElem() * 8);
+}
+
+void BM_cp(benchmark::State& state) {
+  const fs::path src = Dir() / "cp_src.bin", dst = Dir() / "cp_dst.bin";
+  {
+    QEL_platform::TFileStream f(src.string(), QEL_platform::fmCreate);
+    f.WriteBuffer(Source().Data(), Source().NrOfElem() * 8);
+  }
+  const std::string command = "cp '" + src.string() + "' '" + dst.string() + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+  state.SetBytesProcessed(int64_t(state.iterations()) * Source().NrOfElem() * 8);
+}
+
+BENCHMARK(BM_SaveLoad_qel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_mat4d_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  Dir() = pattern;
+  benchmark::Initialize(&argc, argv);
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  fs::remove_all(Dir());
+  const double ours = recorder.times["BM_SaveLoad_qel/min_time:2.000/real_time"];
+  const double cp = recorder.times["BM_cp/min_time:2.000/real_time"];
+  std::printf("\n256 MiB, wall clock: SaveBinary + LoadBinary %.1f ms, cp %.1f ms, ours / cp = %.2f\n", ours, cp,
+              cp > 0 ? ours / cp : 0.0);
+  benchmark::Shutdown();
+  return 0;
+}

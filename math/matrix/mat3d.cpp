@@ -1,0 +1,56 @@
+// TMat3D: storage, events, filling and search on the kernels of the 4-D
+// array.
+#include "math/matrix/mat3d.h"
+
+#include <algorithm>
+
+namespace QEL_matrix {
+
+TMat3D::TMat3D(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
+  data_ = detail::AllocateBlock(this, 1);
+  data_[0] = 0;
+}
+
+TMat3D::~TMat3D() = default;
+
+bool TMat3D::Resize(int32_t NCols, int32_t NRows, int32_t NLayers) {
+  const detail::TResized r = detail::ResizeBlock(this, shape_, data_, {NCols, NRows, NLayers, 1});
+  if (r == detail::TResized::Changed) Changed();
+  return r != detail::TResized::Refused;
+}
+
+void TMat3D::SetVal(int32_t Col, int32_t Row, int32_t Layer, double Value) {
+  if (!shape_.Contains(Col, Row, Layer, 1)) return;
+  data_[shape_.Addr(Col, Row, Layer, 1)] = Value;
+  Changed();
+}
+
+void TMat3D::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+std::string TMat3D::CRCofData() const { return detail::ByteLaneCRC(data_.get(), NrOfElem(), sizeof(double)); }
+
+void TMat3D::Fill(double Value) { std::fill_n(data_.get(), NrOfElem(), Value); }
+
+void TMat3D::FillRandomUniform(double Low, double High) {
+  detail::FillUniform(data_.get(), NrOfElem(), Low, High);
+  Changed();
+}
+
+void TMat3D::FillRandomGauss(double Mean, double StdDev) {
+  detail::FillGauss(data_.get(), NrOfElem(), Mean, StdDev);
+  Changed();
+}
+
+void TMat3D::Find(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t LayLo, int32_t LayHi,
+                  double Value, int32_t& Col, int32_t& Row, int32_t& Layer) const {
+  std::array<int32_t, 4> pos;
+  detail::RegionFind(data_.get(), shape_, detail::MakeRegion(shape_, {ColLo, RowLo, LayLo, 0}, {ColHi, RowHi, LayHi, 0}),
+                     Value, pos);
+  Col = pos[0];
+  Row = pos[1];
+  Layer = pos[2];
+}
+
+}  // namespace QEL_matrix
