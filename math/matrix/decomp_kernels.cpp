@@ -1,0 +1,87 @@
+#include "math/matrix/decomp_kernels.h"
+
+#include <cstring>
+
+// The eight-double vectors only pass between static functions of this file,
+// so the note that their calling convention differs between instruction
+// sets concerns no interface.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace QEL_matrix::detail {
+
+namespace sse2 {
+#define QEL_MR 3
+#define QEL_NV 1
+#include "math/matrix/decomp_kernels.inc"
+#undef QEL_MR
+#undef QEL_NV
+}  // namespace sse2
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QEL_WIDE_KERNELS 1
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#define QEL_MR 6
+#define QEL_NV 1
+#include "math/matrix/decomp_kernels.inc"
+#undef QEL_MR
+#undef QEL_NV
+}  // namespace avx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512 {
+#define QEL_MR 8
+#define QEL_NV 2
+#include "math/matrix/decomp_kernels.inc"
+#undef QEL_MR
+#undef QEL_NV
+}  // namespace avx512
+#pragma GCC pop_options
+#endif
+
+namespace {
+
+struct TNamedKernels {
+  const char* name;
+  TKernels kernels;
+  bool (*usable)();
+};
+
+const TNamedKernels kAll[] = {
+#ifdef QEL_WIDE_KERNELS
+    {"avx512", {avx512::Dot, avx512::Axpy, avx512::Rotate, avx512::GemmSub},
+     [] { return bool(__builtin_cpu_supports("avx512f")); }},
+    {"avx2", {avx2::Dot, avx2::Axpy, avx2::Rotate, avx2::GemmSub}, [] { return bool(__builtin_cpu_supports("avx2")); }},
+#endif
+    {"sse2", {sse2::Dot, sse2::Axpy, sse2::Rotate, sse2::GemmSub}, [] { return true; }},
+};
+
+const TNamedKernels* Best() {
+#ifdef QEL_WIDE_KERNELS
+  __builtin_cpu_init();  // this may run before the run-time library's own constructors
+#endif
+  for (const auto& k : kAll)
+    if (k.usable()) return &k;
+  return &kAll[0];
+}
+
+const TNamedKernels* current = Best();
+
+}  // namespace
+
+const TKernels& Kernels() { return current->kernels; }
+
+const char* KernelName() { return current->name; }
+
+const char* UseKernels(const char* Name) {
+  const char* previous = current->name;
+  for (const auto& k : kAll)
+    if (std::strcmp(k.name, Name) == 0 && k.usable()) current = &k;
+  return previous;
+}
+
+}  // namespace QEL_matrix::detail
