@@ -1,9 +1,17 @@
-// TMatrix: storage, events, ranges, filling and copying.
+// TMatrix: storage, events, ranges, checksum, filling, copying,
+// rearranging and element-wise arithmetic.
 #include "math/matrix/matrix.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "base/dstruct/checksums.h"
+#include "math/math1/math1_format.h"
+#include "math/math1/math1_random.h"
+#include "math/vector/vector.h"
+#include "platform/system/system.h"
 
 namespace QEL_matrix {
 
@@ -92,6 +100,297 @@ void TMatrix::Clone(const TMatrix* Source) {
       for (int32_t c = 1; c <= ncols_; ++c) SetVal(c, r, Source->data_[Source->Index(c, r)]);
   }
   Changed();
+}
+
+std::string TMatrix::CRCofData() const {
+  uint32_t crc[8];
+  std::fill(std::begin(crc), std::end(crc), 0xFFFFFFFFu);
+  for (int32_t c = 1; c <= ncols_; ++c)
+    for (int32_t r = 1; r <= nrows_; ++r) {
+      uint8_t bytes[8];
+      std::memcpy(bytes, &data_[Index(c, r)], 8);  // little-endian host
+      for (int j = 0; j < 8; ++j) crc[j] = QEL_dstruct::CalcNextCRC32(bytes[j], crc[j]);
+    }
+  std::string text;
+  for (uint32_t v : crc) text += QEL_math1::Hex(static_cast<int32_t>(v ^ 0xFFFFFFFFu), 8);
+  return text;
+}
+
+int32_t TMatrix::GetFPrecis(int32_t Index) const { return fprecis_[Index <= 1 ? 0 : 1]; }
+
+void TMatrix::SetFPrecis(int32_t Index, int32_t Value) { fprecis_[Index <= 1 ? 0 : 1] = std::clamp(Value, -1, 25); }
+
+// ---------------------------------------------------------------------------
+// Filling and copying
+
+template <typename F>
+void TMatrix::Generate(F&& f) {
+  // Only the addressable part: storage kept for a zero dimension stays 0.
+  for (int32_t r = 1; r <= nrows_; ++r)
+    for (int32_t c = 1; c <= ncols_; ++c) data_[Index(c, r)] = f();
+  Changed();
+}
+
+void TMatrix::Fill(double Value) {
+  Generate([Value] { return Value; });
+}
+
+void TMatrix::FillRandomUniform(double Low, double High) {
+  Generate([=] { return Low + QEL_platform::Random() * (High - Low); });
+}
+
+void TMatrix::FillRandomGauss(double Mean, double StdDev) {
+  Generate([=] { return QEL_math1::GRandom() * StdDev + Mean; });
+}
+
+void TMatrix::StoreBlock(const std::vector<double>& Values, int32_t Cols, int32_t DestCol, int32_t DestRow) {
+  const int32_t rows = Cols > 0 ? static_cast<int32_t>(Values.size() / Cols) : 0;
+  for (int32_t k = 0; k < Cols; ++k) {
+    const int64_t c = static_cast<int64_t>(DestCol) + k;
+    if (c < 1 || c > ncols_) continue;
+    for (int32_t l = 0; l < rows; ++l) {
+      const int64_t r = static_cast<int64_t>(DestRow) + l;
+      if (r < 1 || r > nrows_) continue;
+      const double v = Values[static_cast<size_t>(l) * Cols + k];
+      if (OnChange)
+        SetVal(static_cast<int32_t>(c), static_cast<int32_t>(r), v);
+      else
+        data_[Index(static_cast<int32_t>(c), static_cast<int32_t>(r))] = v;
+    }
+  }
+  Changed();
+}
+
+namespace {
+
+// Forces both bounds into 1..n and puts them in order (no (0, 0) rule).
+void ClampPair(int32_t& Lo, int32_t& Hi, int32_t n) {
+  Lo = std::clamp(Lo, 1, std::max(n, 1));
+  Hi = std::clamp(Hi, 1, std::max(n, 1));
+  if (Lo > Hi) std::swap(Lo, Hi);
+}
+
+// The source region as a row-major block (copied out first, so copies within
+// one matrix and handlers that touch the source cannot smear values).
+template <typename M>
+std::vector<double> RegionBlock(const M& Source, int32_t& ColLo, int32_t& RowLo, int32_t& ColHi, int32_t& RowHi) {
+  ClampPair(ColLo, ColHi, Source.NrOfColumns());
+  ClampPair(RowLo, RowHi, Source.NrOfRows());
+  if (Source.NrOfColumns() < 1 || Source.NrOfRows() < 1) {
+    ColHi = ColLo - 1;
+    return {};
+  }
+  std::vector<double> block;
+  block.reserve(static_cast<size_t>(ColHi - ColLo + 1) * static_cast<size_t>(RowHi - RowLo + 1));
+  for (int32_t r = RowLo; r <= RowHi; ++r)
+    for (int32_t c = ColLo; c <= ColHi; ++c) block.push_back(static_cast<double>(Source.GetVal(c, r)));
+  return block;
+}
+
+}  // namespace
+
+void TMatrix::CopyFrom(const TMatrix* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi,
+                       int32_t SrcRowHi, int32_t DestCol, int32_t DestRow) {
+  if (Source == nullptr) return;
+  std::vector<double> block = RegionBlock(*Source, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi);
+  StoreBlock(block, SrcColHi - SrcColLo + 1, DestCol, DestRow);
+}
+
+void TMatrix::CopyFromVec(const QEL_vector::TVector* Vec, int32_t SrcLo, int32_t SrcHi, int32_t DestCol,
+                          int32_t DestRow) {
+  if (Vec == nullptr) return;
+  ClampPair(SrcLo, SrcHi, Vec->NrOfElem());
+  std::vector<double> block(Vec->Data() + (SrcLo - 1), Vec->Data() + SrcHi);
+  StoreBlock(block, 1, DestCol, DestRow);
+}
+
+void TMatrix::CopyRowToVec(QEL_vector::TVector* Vec, int32_t Row, int32_t ColLo, int32_t ColHi) const {
+  if (Vec == nullptr) return;
+  MakeValidColRange(ColLo, ColHi);
+  Row = std::clamp(Row, 1, std::max(nrows_, 1));
+  ColHi = static_cast<int32_t>(std::min<int64_t>(ColHi, static_cast<int64_t>(ColLo) + Vec->NrOfElem() - 1));
+  std::vector<double> values(static_cast<size_t>(Vec->NrOfElem()), 0.0);
+  for (int32_t c = ColLo; c <= ColHi; ++c) values[c - ColLo] = GetVal(c, Row);
+  StoreInVector(Vec, values);
+}
+
+void TMatrix::CopyColToVec(QEL_vector::TVector* Vec, int32_t Col, int32_t RowLo, int32_t RowHi) const {
+  if (Vec == nullptr) return;
+  MakeValidRowRange(RowLo, RowHi);
+  Col = std::clamp(Col, 1, std::max(ncols_, 1));
+  RowHi = static_cast<int32_t>(std::min<int64_t>(RowHi, static_cast<int64_t>(RowLo) + Vec->NrOfElem() - 1));
+  std::vector<double> values(static_cast<size_t>(Vec->NrOfElem()), 0.0);
+  for (int32_t r = RowLo; r <= RowHi; ++r) values[r - RowLo] = GetVal(Col, r);
+  StoreInVector(Vec, values);
+}
+
+void TMatrix::StoreInVector(QEL_vector::TVector* Vec, const std::vector<double>& Values) {
+  // The vector is cleared and then filled element by element; without a
+  // handler on it the same result is written in one go.
+  if (!Vec->OnChange) {
+    std::copy(Values.begin(), Values.end(), Vec->Data());
+    return;
+  }
+  Vec->Clear();
+  for (size_t k = 0; k < Values.size(); ++k) Vec->SetVal(static_cast<int32_t>(k + 1), Values[k]);
+}
+
+// ---------------------------------------------------------------------------
+// Rearranging
+
+bool TMatrix::Transpose() {
+  std::vector<double> fresh;
+  try {
+    fresh.resize(data_.size());
+  } catch (const std::bad_alloc&) {
+    throw EQELMatrixError(ComponentMessage(this, QEL_qelbase::kNotEnoughMemory));
+  }
+  // Storage rows become storage columns; blocked so that both sides stay in
+  // cache for large matrices.
+  const int32_t sc = static_cast<int32_t>(scols_), sr = srows_;
+  constexpr int32_t kBlock = 32;
+  for (int32_t r0 = 0; r0 < sr; r0 += kBlock)
+    for (int32_t c0 = 0; c0 < sc; c0 += kBlock)
+      for (int32_t r = r0; r < std::min(r0 + kBlock, sr); ++r)
+        for (int32_t c = c0; c < std::min(c0 + kBlock, sc); ++c)
+          fresh[static_cast<size_t>(c) * sr + r] = data_[static_cast<size_t>(r) * sc + c];
+  data_.swap(fresh);
+  scols_ = sr;
+  srows_ = sc;
+  std::swap(ncols_, nrows_);
+  Changed();
+  return true;
+}
+
+void TMatrix::MirrorColumns() {
+  for (int32_t r = 0; r < srows_; ++r) {
+    double* row = data_.data() + static_cast<size_t>(r) * scols_;
+    std::reverse(row, row + ncols_);
+  }
+  Changed();
+}
+
+void TMatrix::MirrorRows() {
+  for (int32_t i = 1, j = nrows_; i < j; ++i, --j) SwapRows(i, j, 1, ncols_);
+  Changed();
+}
+
+void TMatrix::SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi) {
+  std::swap_ranges(&data_[Index(ColLo, i)], &data_[Index(ColHi, i)] + 1, &data_[Index(ColLo, j)]);
+}
+
+void TMatrix::SwapCols(int32_t i, int32_t j, int32_t RowLo, int32_t RowHi) {
+  for (int32_t r = RowLo; r <= RowHi; ++r) std::swap(data_[Index(i, r)], data_[Index(j, r)]);
+}
+
+void TMatrix::ExchangeColumns(int32_t i, int32_t j) {
+  if (i < 1 || i > ncols_ || j < 1 || j > ncols_) return;
+  if (nrows_ > 0) SwapCols(i, j, 1, nrows_);
+  Changed();
+}
+
+void TMatrix::ExchangeRows(int32_t i, int32_t j) {
+  if (i < 1 || i > nrows_ || j < 1 || j > nrows_) return;
+  if (ncols_ > 0) SwapRows(i, j, 1, ncols_);
+  Changed();
+}
+
+namespace {
+
+// Comb sort (shrink 1.3) of the positions Lo..Hi by Key; Exchange(i, j) does
+// the exchange itself and returns false to stop the sort.
+template <typename Key, typename Exchange>
+void CombSortBy(int32_t Lo, int32_t Hi, bool Ascending, Key&& key, Exchange&& exchange) {
+  constexpr long double kShrink = 1.3L;
+  int32_t gap = Hi - Lo;
+  bool swapped;
+  do {
+    gap = std::max(static_cast<int32_t>(gap / kShrink), 1);
+    swapped = false;
+    for (int32_t i = Lo; i + gap <= Hi; ++i) {
+      const double a = key(i), b = key(i + gap);
+      if (Ascending ? a > b : a < b) {
+        swapped = true;
+        if (!exchange(i, i + gap)) return;
+      }
+    }
+  } while (gap != 1 || swapped);
+}
+
+}  // namespace
+
+void TMatrix::SortRows(int32_t SortCol, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
+                       int32_t RowHi) {
+  MakeValidColRange(ColLo, ColHi);
+  MakeValidRowRange(RowLo, RowHi);
+  if (RowHi - RowLo <= 0 || ncols_ < 1) return;
+  const bool key_inside = SortCol >= ColLo && SortCol <= ColHi;
+  const bool key_valid = SortCol >= 1 && SortCol <= ncols_;
+  const size_t size = data_.size();
+  CombSortBy(
+      RowLo, RowHi, Ascending, [&](int32_t r) { return key_valid ? data_[Index(SortCol, r)] : 0.0; },
+      [&](int32_t i, int32_t j) {
+        SwapRows(i, j, ColLo, ColHi);
+        if (!key_inside && key_valid) std::swap(data_[Index(SortCol, i)], data_[Index(SortCol, j)]);
+        if (!OnSortExchange) return true;
+        SortExchange(2, i, j, ColLo, ColHi);
+        return data_.size() == size && RowHi <= nrows_ && ColHi <= ncols_;  // a resizing handler ends it
+      });
+  Changed();
+}
+
+void TMatrix::SortCols(int32_t SortRow, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
+                       int32_t RowHi) {
+  MakeValidColRange(ColLo, ColHi);
+  MakeValidRowRange(RowLo, RowHi);
+  if (ColHi - ColLo <= 0 || nrows_ < 1) return;
+  const bool key_inside = SortRow >= RowLo && SortRow <= RowHi;
+  const bool key_valid = SortRow >= 1 && SortRow <= nrows_;
+  const size_t size = data_.size();
+  CombSortBy(
+      ColLo, ColHi, Ascending, [&](int32_t c) { return key_valid ? data_[Index(c, SortRow)] : 0.0; },
+      [&](int32_t i, int32_t j) {
+        SwapCols(i, j, RowLo, RowHi);
+        if (!key_inside && key_valid) std::swap(data_[Index(i, SortRow)], data_[Index(j, SortRow)]);
+        if (!OnSortExchange) return true;
+        SortExchange(1, i, j, RowLo, RowHi);
+        return data_.size() == size && RowHi <= nrows_ && ColHi <= ncols_;
+      });
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+// Element-wise arithmetic
+
+void TMatrix::SMult(double x) {
+  if (!Addressable()) return Changed();  // the kept storage stays as it is
+  for (double& v : data_) v *= x;
+  Changed();
+}
+
+void TMatrix::SAdd(double x) {
+  if (!Addressable()) return Changed();
+  for (double& v : data_) v += x;
+  Changed();
+}
+
+bool TMatrix::ElementWise(const TMatrix* Other, double Sign) {
+  if (Other == nullptr || Other->ncols_ != ncols_ || Other->nrows_ != nrows_) return false;
+  // Same sizes imply the same storage layout.
+  if (!Addressable()) return Changed(), true;
+  for (size_t i = 0; i < data_.size(); ++i) data_[i] += Sign * Other->data_[i];
+  Changed();
+  return true;
+}
+
+bool TMatrix::Add(const TMatrix* Other) { return ElementWise(Other, 1.0); }
+bool TMatrix::Subtract(const TMatrix* Other) { return ElementWise(Other, -1.0); }
+
+double TMatrix::Trace() const {
+  if (ncols_ != nrows_) return 0;
+  long double s = 0;
+  for (int32_t i = 1; i <= ncols_; ++i) s += data_[Index(i, i)];
+  return static_cast<double>(s);
 }
 
 }  // namespace QEL_matrix

@@ -187,8 +187,8 @@ class TMatrix : public QEL_platform::TComponent {
 
   // --- statistics over regions ------------------------------------------------------------
   double Sum(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
-  // The region's true extremes (NaNs ignored; a region of NaNs only gives
-  // NaN for both).
+  // The region's true extremes, NaNs ignored. Without an addressable
+  // element (or with NaNs only) Min = uc_MaxDouble and Max = -uc_MaxDouble.
   void MinMax(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Min, double& Max) const;
   // Mean and sample variance (divisor n - 1); the variance of one value is 0.
   void MeanVar(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Mean, double& Variance) const;
@@ -242,8 +242,9 @@ class TMatrix : public QEL_platform::TComponent {
   double Correlate(const TMatrix* Other) const;
 
   // ntColwise: largest column sum of |x|; ntRowwise: largest row sum of |x|;
-  // ntSpectral: largest singular value; ntFrobenius: sqrt(sum x^2), scaled
-  // so that it neither overflows nor underflows.
+  // ntSpectral: largest singular value; ntFrobenius: sqrt(sum x^2) summed in
+  // extended precision, whose range no sum of squared doubles exceeds. 0
+  // without an addressable element.
   double Norm(TNormType NormType) const;
 
   // Pairwise distances between the rows into the square matrix DMat:
@@ -263,6 +264,29 @@ class TMatrix : public QEL_platform::TComponent {
   size_t Index(int32_t Col, int32_t Row) const {
     return static_cast<size_t>(Row - 1) * static_cast<size_t>(scols_) + static_cast<size_t>(Col - 1);
   }
+  // Whether any element is addressable (both dimensions at least 1); then
+  // the storage holds exactly the elements.
+  bool Addressable() const { return ncols_ > 0 && nrows_ > 0; }
+  // Every element := f(); Changed.
+  template <typename F>
+  void Generate(F&& f);
+  // Stores a row-major block of Cols columns with its top left element at
+  // (DestCol, DestRow), dropping what falls outside; per element through
+  // SetVal when a handler is attached. Changed at the end.
+  void StoreBlock(const std::vector<double>& Values, int32_t Cols, int32_t DestCol, int32_t DestRow);
+  static void StoreInVector(QEL_vector::TVector* Vec, const std::vector<double>& Values);
+  // Exchange rows i and j within columns ColLo..ColHi (columns within rows);
+  // all indices valid.
+  void SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi);
+  void SwapCols(int32_t i, int32_t j, int32_t RowLo, int32_t RowHi);
+  bool ElementWise(const TMatrix* Other, double Sign);
+  // The values of the normalised region, columns outer; empty when no
+  // element is addressable.
+  std::vector<double> RegionValues(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
+  std::vector<double> SortedRegion(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
+  // Centres each column (row) and, with Scale, brings it to unit variance.
+  void Standardize(bool PerColumn, bool Scale, QEL_vector::TVector* Means, QEL_vector::TVector* StdDevs);
+  double SpectralNorm() const;
   // Replaces the storage by a block of the given size (storage dimensions,
   // at least 1 each), keeping the common part; raises on memory failure.
   void Reshape(int32_t NCols, int32_t NRows);

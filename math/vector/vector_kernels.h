@@ -165,17 +165,18 @@ void MeanAndVariance(const std::vector<T>& x, int32_t lo, int32_t hi, long doubl
 }
 
 // Moment skewness and excess kurtosis standardised by the sample standard
-// deviation, in extended precision; 0 and 0 for fewer than 4 values or
-// zero spread. The deviations are taken from the refined mean; since that
+// deviation, in extended precision; 0 and 0 for fewer than min_count values
+// (at least 2) or zero spread. The deviations are taken from the refined mean; since that
 // mean is itself rounded (by up to half an ulp of the data's level), the
 // moments are shifted back by the exact mean residual d, which keeps them
 // accurate under offsets far larger than the spread.
 template <typename T>
-void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& skew, double& kurt) {
+void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& skew, double& kurt,
+                      int32_t min_count = 4) {
   skew = 0;
   kurt = 0;
   const int32_t count = hi - lo + 1;
-  if (count < 4) return;
+  if (count < min_count || count < 2) return;
   long double mean, var;
   MeanAndVariance(x, lo, hi, mean, var);
   long double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
