@@ -1,6 +1,8 @@
 #include "math/math1/math1_scan.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <string_view>
 
@@ -42,7 +44,9 @@ struct Cursor {
       ++i;
       while (IsDigit()) ++i;
     }
-    value = std::stod(std::string(text.substr(start, i - start)));
+    // strtod rather than stod: a run of hundreds of digits overflows to
+    // infinity instead of throwing (the caller rejects it).
+    value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
     return true;
   }
 };
@@ -52,9 +56,11 @@ size_t StartIndex(int32_t Pos) { return Pos > 1 ? static_cast<size_t>(Pos) - 1 :
 int32_t ScanBase(const std::string& s, int32_t& Pos, uint32_t base) {
   Cursor c{s, StartIndex(Pos)};
   c.SkipBlanks();
-  uint32_t value = 0;
+  // Saturates at $FFFFFFFF like the hexadecimal scanner; the digits are
+  // consumed either way.
+  uint64_t value = 0;
   while (!c.AtEnd() && c.Peek() >= '0' && static_cast<uint32_t>(c.Peek() - '0') < base) {
-    value = value * base + static_cast<uint32_t>(c.text[c.i++] - '0');
+    value = std::min<uint64_t>(value * base + static_cast<uint32_t>(c.text[c.i++] - '0'), 0xFFFFFFFFu);
   }
   Pos = static_cast<int32_t>(c.i + 1);
   return static_cast<int32_t>(value);
@@ -180,7 +186,7 @@ double ScanDegrees(const std::string& s, int32_t& Pos, bool AllowDecimals, int32
       break;
     }
   }
-  if (read == 0) {
+  if (read == 0 || !std::isfinite(fields[0])) {  // beyond the double range counts as no number
     Status = sdNoNumber;
     return 0;
   }

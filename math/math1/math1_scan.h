@@ -23,15 +23,16 @@ using QEL_qelbase::TDecPSep;
 using QEL_qelbase::TLanguage;
 
 // Unsigned numbers in base 8 and base 2, after leading blanks, like the
-// hexadecimal scanner: no sign, the value wraps in 32 bits. Nothing to read
-// gives 0 with Pos after the blanks.
+// hexadecimal scanner: no sign, up to 32 bits taken as a bit pattern
+// ("37777777777" is -1), larger numbers saturate at $FFFFFFFF with all
+// their digits consumed. Nothing to read gives 0 with Pos after the blanks.
 int32_t ScanOctal(const std::string& s, int32_t& Pos);
 int32_t ScanBin(const std::string& s, int32_t& Pos);
 
 // Status of ScanDegrees.
 enum : int32_t {
   sdOK = 0,          // an angle was read
-  sdNoNumber = 1,    // no digits where the angle should start
+  sdNoNumber = 1,    // no digits where the angle should start, or degrees beyond the double range
   sdBadMinutes = 2,  // minutes of 60 or more
   sdBadSeconds = 3,  // seconds of 60 or more
 };

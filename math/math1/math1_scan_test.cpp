@@ -20,6 +20,8 @@ TEST(Scanners, OctalAndBinaryAdvanceLikeHex) {
   const Case cases[] = {
       {"  017x", 1, true, 15, 6},  {"789", 1, true, 7, 2},         {"x17", 2, true, 15, 4},
       {"", 1, true, 0, 1},         {"   ", 1, true, 0, 4},         {"37777777777", 1, true, -1, 12},
+      {"40000000000", 1, true, -1, 12}, {"123456701234567", 1, true, -1, 16},  // saturated, not wrapped
+      {std::string(33, '1') + "0", 1, false, -1, 35},
       {"1012", 1, false, 5, 4},    {std::string(32, '1'), 1, false, -1, 33}, {"a1", 1, false, 0, 1},
       {"11 11", 3, false, 3, 6},   {"11", 0, false, 3, 3},
   };
@@ -62,6 +64,9 @@ TEST(Scanners, DegreesInTheirWrittenForms) {
       {"12 60", false, 0, sdBadMinutes, 1},
       {"12 30 61", false, 0, sdBadSeconds, 1},
       {"abc", true, 0, sdNoNumber, 1},
+      {std::string(400, '9'), true, 0, sdNoNumber, 1},
+      {"1 " + std::string(400, '9'), true, 0, sdBadMinutes, 1},
+      {"0.0" + std::string(400, '0') + "1", true, 0, sdOK, 405},
       {"", true, 0, sdNoNumber, 1},
   };
   for (const Case& c : cases) {

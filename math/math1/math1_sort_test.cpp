@@ -76,6 +76,58 @@ TEST(SortArray, ReportsEveryPassThroughTheHooks) {
   MathFeedBackProc = nullptr;
 }
 
+// The array as it stands after each pass, seen from the feedback hook.
+const std::vector<int32_t>* g_watched = nullptr;
+std::vector<std::vector<int32_t>> g_states;
+void Snapshot(int32_t) { g_states.push_back(*g_watched); }
+
+TEST(SortArray, ExchangeOrderPassByPass) {
+  // Gaps 10, 7, 5, 3, 2, 1, 1 on 13 values, each pass comparing (i, i + gap)
+  // from the left; the states after each pass are those of the textbook comb
+  // sort with shrink factor 1.3, in both directions.
+  struct Case {
+    bool ascending;
+    std::vector<std::vector<int32_t>> states;
+  };
+  const Case cases[] = {
+      {true,
+       {{3, 1, 7, 1, 8, 2, 6, 0, 5, 4, 9, 3, 7},
+        {0, 1, 4, 1, 3, 2, 6, 3, 5, 7, 9, 8, 7},
+        {0, 1, 3, 1, 3, 2, 6, 4, 5, 7, 9, 8, 7},
+        {0, 1, 2, 1, 3, 3, 6, 4, 5, 7, 9, 8, 7},
+        {0, 1, 2, 1, 3, 3, 5, 4, 6, 7, 7, 8, 9},
+        {0, 1, 1, 2, 3, 3, 4, 5, 6, 7, 7, 8, 9},
+        {0, 1, 1, 2, 3, 3, 4, 5, 6, 7, 7, 8, 9}}},
+      {false,
+       {{9, 3, 7, 1, 8, 2, 6, 0, 5, 4, 3, 1, 7},
+        {9, 5, 7, 3, 8, 7, 6, 0, 3, 4, 1, 1, 2},
+        {9, 6, 7, 3, 8, 7, 5, 2, 3, 4, 1, 1, 0},
+        {9, 8, 7, 5, 6, 7, 4, 2, 3, 3, 1, 1, 0},
+        {9, 8, 7, 7, 6, 5, 4, 3, 3, 2, 1, 1, 0},
+        {9, 8, 7, 7, 6, 5, 4, 3, 3, 2, 1, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> data = {9, 3, 7, 1, 8, 2, 6, 0, 5, 4, 3, 1, 7};
+    g_watched = &data;
+    g_states.clear();
+    MathFeedBackProc = Snapshot;
+    SortArray(std::span<int32_t>(data), c.ascending);
+    EXPECT_EQ(g_states, c.states) << c.ascending;
+    // The untyped form makes the same passes.
+    data = {9, 3, 7, 1, 8, 2, 6, 0, 5, 4, 3, 1, 7};
+    g_states.clear();
+    SortArray(data.data(), 13, inum, c.ascending);
+    EXPECT_EQ(g_states, c.states) << c.ascending;
+    MathFeedBackProc = nullptr;
+  }
+  // A hundred values in reverse order take fourteen passes.
+  std::vector<double> reversed(100);
+  for (int i = 0; i < 100; ++i) reversed[static_cast<size_t>(i)] = 100 - i;
+  ProcStat = 0;
+  SortArray(std::span<double>(reversed), true);
+  EXPECT_EQ(ProcStat, 14);
+}
+
 TEST(SortArray, NaNsStayAndTheRestIsSortedAroundThem) {
   std::vector<double> data = {5, 3, NAN, 9, 1, 4};
   SortArray(std::span<double>(data), true);
