@@ -10,7 +10,23 @@ long double CpxNearZero = 1e-15L;
 
 long double CpxAbs(TComplex z) { return std::hypot(z.re, z.im); }
 
+namespace {
+
+bool Ordinary(long double v) {
+  const long double m = std::fabs(v);
+  return m == 0 || (m >= 0x1p-4000L && m <= 0x1p4000L);
+}
+
+}  // namespace
+
 TComplex CpxDiv(TComplex a, TComplex b) {
+  // With every part 0 or of a magnitude in [2^-4000, 2^4000], no square or
+  // product leaves the exponent range, and scaling by a power of two would
+  // change no bit of the result: skip it.
+  if (Ordinary(a.re) && Ordinary(a.im) && Ordinary(b.re) && Ordinary(b.im) && (b.re != 0 || b.im != 0)) {
+    long double d = b.re * b.re + b.im * b.im;
+    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+  }
   long double big = std::fmax(std::fabs(b.re), std::fabs(b.im));
   if (!std::isfinite(big) || big == 0) {
     // Nothing to rescale: let the plain formula give its infinities or NaNs.

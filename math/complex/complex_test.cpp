@@ -93,6 +93,11 @@ TEST(Complex, ExamplesAndExtremes) {
   TComplex big = CpxDiv(Cpx(1e4000L, 1e4000L), Cpx(1e4000L, 1e4000L));
   EXPECT_NEAR(static_cast<double>(big.re), 1.0, 1e-18);
   EXPECT_NEAR(static_cast<double>(big.im), 0.0, 1e-18);
+  // A small dividend over a small divisor: the plain products would fall
+  // below the exponent range although the quotient does not.
+  TComplex small = CpxDiv(Cpx(0x1p-4000L, 0), Cpx(0x1p-12500L, 0x1p-4000L));
+  EXPECT_EQ(small.re, 0x1p-8500L);
+  EXPECT_EQ(small.im, -1);
   TComplex tiny = CpxDiv(Cpx(1, 0), Cpx(1e-4000L, 0));
   EXPECT_EQ(tiny.re, 1e4000L);
   // Division by zero behaves like floating-point division by zero.
