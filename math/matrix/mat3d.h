@@ -74,7 +74,7 @@ class TMat3D : public QEL_platform::TComponent {
 
  private:
   detail::TShape4D shape_;
-  std::unique_ptr<double[]> data_;
+  detail::TBlock data_;
 };
 
 }  // namespace QEL_matrix

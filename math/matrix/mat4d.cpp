@@ -79,10 +79,10 @@ void TMat4D::Cut(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int
     // Give the surplus back; when no smaller block can be had, the larger
     // one simply stays in use.
     try {
-      auto block = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(to.Count()));
+      detail::TBlock block = detail::AllocateBlock(this, to.Count());
       std::copy_n(data_.get(), to.Count(), block.get());
       data_ = std::move(block);
-    } catch (const std::bad_alloc&) {
+    } catch (const EQELMatrixError&) {
     }
     shape_ = to;
   }

@@ -56,6 +56,8 @@ namespace QEL_matrix {
 
 using QEL_qelbase::EQELMatrixError;
 
+class TMatrix;
+
 class TMat4D : public QEL_platform::TComponent {
  public:
   explicit TMat4D(QEL_platform::TComponent* AOwner = nullptr);
@@ -138,6 +140,32 @@ class TMat4D : public QEL_platform::TComponent {
   double Sum(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t LayLo, int32_t LayHi, int32_t TsLo,
              int32_t TsHi) const;
 
+  // --- layers and matrices ------------------------------------------------------
+  // Layer must lie in 1..NrOfLayers ("specified layer beyond data range")
+  // and TSlot in 1..NrOfTimeSlots ("specified time slot beyond data range").
+  // Nothing happens without a matrix.
+
+  // Mat is resized to the extents of the (normalised) column and row pairs
+  // and receives that part of the layer: Mat(c - ColLo + 1, r - RowLo + 1) :=
+  // (c, r, Layer, TSlot).
+  void CopyLayerToMatrix(TMatrix* Mat, int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t Layer,
+                         int32_t TSlot) const;
+  // The matrix region (pairs normalised on Mat) goes to the layer from
+  // (DestCol, DestRow) on; positions outside the array are skipped. Does not
+  // fire OnChange.
+  void CopyMatrixToLayer(const TMatrix* Mat, int32_t MatColLo, int32_t MatColHi, int32_t MatRowLo, int32_t MatRowHi,
+                         int32_t Layer, int32_t TSlot, int32_t DestCol, int32_t DestRow);
+  // Mat is resized to the column and row extents of the region; cell (c, r)
+  // receives the mean (respectively the population standard deviation,
+  // divisor n) of the n values of that column and row over the region's
+  // layers and time slots. Extended precision, deviations taken from the
+  // mean, so constant data give exactly 0. Every (cells div 100 + 1)-th cell
+  // reports progress through ProcStat and MathFeedBackProc.
+  void MeanOfLayersToMatrix(TMatrix* Mat, int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t LayLo,
+                            int32_t LayHi, int32_t TsLo, int32_t TsHi) const;
+  void StdDevOfLayersToMatrix(TMatrix* Mat, int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi,
+                              int32_t LayLo, int32_t LayHi, int32_t TsLo, int32_t TsHi) const;
+
   // --- mirroring (OnChange) ------------------------------------------------------
   void MirrorColumns();
   void MirrorRows();
@@ -190,9 +218,12 @@ class TMat4D : public QEL_platform::TComponent {
   template <typename IO>
   bool Transfer(int64_t Count, IO&& io) const;
   void Mirror(int Dimension);
+  void CheckLayerAndSlot(int32_t Layer, int32_t TSlot) const;
+  // Mean or standard deviation over layers and slots, per column and row.
+  void LayerStatistics(TMatrix* Mat, const detail::TRegion4D& Region, bool StdDev) const;
 
   detail::TShape4D shape_;
-  std::unique_ptr<double[]> data_;
+  detail::TBlock data_;
 };
 
 }  // namespace QEL_matrix

@@ -2,8 +2,10 @@
 // matrix.
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+
+#include <sys/mman.h>
 
 #include "base/dstruct/checksums.h"
 #include "base/qelbase/qelbase.h"
@@ -14,22 +16,35 @@
 
 namespace QEL_matrix::detail {
 
-std::unique_ptr<double[]> AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count) {
-  try {
-    if (Count < 0 || static_cast<uint64_t>(Count) > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
-    return std::make_unique_for_overwrite<double[]>(static_cast<size_t>(Count));
-  } catch (const std::bad_alloc&) {
-    throw QEL_qelbase::EQELMatrixError(QEL_qelbase::ComponentMessage(Owner, QEL_qelbase::kNotEnoughMemory));
+void TBlockFree::operator()(double* p) const { std::free(p); }
+
+TBlock AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count) {
+  constexpr size_t kHugePage = size_t(2) << 20;
+  void* p = nullptr;
+  if (Count >= 0 && static_cast<uint64_t>(Count) <= (SIZE_MAX - kHugePage) / sizeof(double)) {
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(Count) * sizeof(double), sizeof(double));
+    if (bytes < kHugePage) {
+      p = std::malloc(bytes);
+    } else {
+      const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+      p = std::aligned_alloc(kHugePage, whole);
+#ifdef MADV_HUGEPAGE
+      if (p != nullptr) ::madvise(p, whole, MADV_HUGEPAGE);  // only advice: failure is harmless
+#endif
+    }
   }
+  if (p == nullptr)
+    throw QEL_qelbase::EQELMatrixError(QEL_qelbase::ComponentMessage(Owner, QEL_qelbase::kNotEnoughMemory));
+  return TBlock(static_cast<double*>(p));
 }
 
-TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, std::unique_ptr<double[]>& Data,
+TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, TBlock& Data,
                      const std::array<int32_t, 4>& To) {
   const int64_t count = CheckedCount(To);
   if (count < 0) return TResized::Refused;
   if (To == Shape.n) return TResized::Same;
   const TShape4D to{To};
-  std::unique_ptr<double[]> block = AllocateBlock(Owner, count);
+  TBlock block = AllocateBlock(Owner, count);
   std::fill_n(block.get(), count, 0.0);
   CopyCommonPart(Data.get(), Shape, block.get(), to);
   Data = std::move(block);

@@ -192,9 +192,18 @@ inline void MirrorDimension(double* data, const TShape4D& s, int d) {
   }
 }
 
+// The element block: obtained with AllocateBlock, given back with free.
+struct TBlockFree {
+  void operator()(double* p) const;
+};
+using TBlock = std::unique_ptr<double[], TBlockFree>;
+
 // A block of Count doubles, uninitialised; raises EQELMatrixError "not
-// enough memory on heap" in Owner's name when it cannot be had.
-std::unique_ptr<double[]> AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count);
+// enough memory on heap" in Owner's name when it cannot be had. Blocks of
+// 2 MiB and more are aligned to 2 MiB and, where the system offers them,
+// backed by huge pages: first touching a 256 MiB block then costs 128 page
+// faults instead of 65536, which dominates loading and resizing.
+TBlock AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count);
 
 // Outcome of ResizeBlock.
 enum class TResized { Refused, Same, Changed };
@@ -202,7 +211,7 @@ enum class TResized { Refused, Same, Changed };
 // Gives Data the extents To, keeping the values of the common part and
 // zeroing the rest; Refused (nothing touched) unless every extent is
 // positive. The old block stays in place if the new one cannot be had.
-TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, std::unique_ptr<double[]>& Data,
+TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, TBlock& Data,
                      const std::array<int32_t, 4>& To);
 
 // Low + r (High - Low) and GRandom * StdDev + Mean, r and GRandom drawn from

@@ -224,7 +224,7 @@ bool TMat4D::LoadBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot) {
   const int64_t plane = int64_t(to.n[0]) * to.n[1] * to.n[2];
   // Read into a fresh block so that a file ending early leaves the array
   // as it was.
-  std::unique_ptr<double[]> block = detail::AllocateBlock(this, to.Count());
+  detail::TBlock block = detail::AllocateBlock(this, to.Count());
   Stream.SetPosition(DataPosition(plane * (FirstSlot - 1)));
   if (!ReadValues(Stream, block.get(), to.Count())) return false;
   data_ = std::move(block);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/qelbase/hooks.h"
+#include "math/matrix/matrix.h"
 #include "platform/streams/streams.h"
 
 namespace QEL_matrix {
@@ -256,6 +258,77 @@ TEST(TMat4D, ChecksumFollowsTheBytesOfEveryValue) {
   EXPECT_EQ(a.CRCofData(), b.CRCofData());
   b.SetVal(5, 1, 1, 1, -0.0);  // differs in one bit only
   EXPECT_NE(a.CRCofData(), b.CRCofData());
+}
+
+TEST(TMat4D, LayersToAndFromMatrices) {
+  auto m = Numbered(4, 3, 2, 2);
+  TMatrix mat;
+  int changes = 0;
+  m->OnChange = [&](QEL_platform::TObject*) { ++changes; };
+  m->CopyLayerToMatrix(&mat, 3, 2, 0, 0, 2, 1);  // columns 2..3, all rows
+  ASSERT_EQ(mat.NrOfColumns(), 2);
+  ASSERT_EQ(mat.NrOfRows(), 3);
+  for (int32_t r = 1; r <= 3; ++r)
+    for (int32_t c = 1; c <= 2; ++c) EXPECT_EQ(mat.GetVal(c, r), (c + 1) + 10 * r + 200 + 1000);
+
+  // Matrix rows 2..3, column 1..2 to (3, 2): only column 3..4, rows 2..3 fit
+  // ... and the second matrix column lands on column 4.
+  for (int32_t r = 1; r <= 3; ++r)
+    for (int32_t c = 1; c <= 2; ++c) mat.SetVal(c, r, c == 2 && r == 3 ? -9 : -1);
+  m->CopyMatrixToLayer(&mat, 0, 0, 2, 3, 1, 2, 3, 2);
+  m->CopyMatrixToLayer(&mat, 0, 0, 0, 0, 1, 2, -1, 3);  // only (2, 3) -> (0, 5): outside
+  EXPECT_EQ(changes, 0);
+  for (int32_t r = 1; r <= 3; ++r)
+    for (int32_t c = 1; c <= 4; ++c) {
+      double want = c + 10 * r + 100 + 2000;
+      if (c >= 3 && r >= 2) want = c == 4 && r == 3 ? -9 : -1;
+      EXPECT_EQ(m->GetVal(c, r, 1, 2), want) << c << " " << r;
+    }
+
+  struct Bad {
+    int32_t layer, slot;
+    const char* message;
+  };
+  for (const Bad& b : {Bad{0, 1, "specified layer beyond data range"}, Bad{3, 1, "specified layer beyond data range"},
+                       Bad{1, 3, "specified time slot beyond data range"}}) {
+    try {
+      m->CopyLayerToMatrix(&mat, 0, 0, 0, 0, b.layer, b.slot);
+      FAIL();
+    } catch (const EQELMatrixError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Component \"\": ") + b.message);
+    }
+    EXPECT_THROW(m->CopyMatrixToLayer(&mat, 0, 0, 0, 0, b.layer, b.slot, 1, 1), EQELMatrixError);
+  }
+}
+
+TEST(TMat4D, MeanAndStdDevOverLayersAndSlots) {
+  auto m = Numbered(3, 2, 3, 2);
+  TMatrix mean, sd;
+  // Columns 2..3, rows 1..2, layers 1..3, slots 1..2: values
+  // c + 10 r + 100 l + 1000 t, so every cell has the same spread.
+  QEL_qelbase::ProcStat = 0;
+  m->MeanOfLayersToMatrix(&mean, 2, 3, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(QEL_qelbase::ProcStat, 4);  // 4 cells, every one reported
+  m->StdDevOfLayersToMatrix(&sd, 2, 3, 0, 0, 0, 0, 0, 0);
+  ASSERT_EQ(mean.NrOfColumns(), 2);
+  ASSERT_EQ(mean.NrOfRows(), 2);
+  ASSERT_EQ(sd.NrOfColumns(), 2);
+  double spread = 0;
+  for (int l = 1; l <= 3; ++l)
+    for (int t = 1; t <= 2; ++t) spread += std::pow(100 * l + 1000 * t - 1700.0, 2);
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 2; ++c) {
+      EXPECT_DOUBLE_EQ(mean.GetVal(c, r), (c + 1) + 10 * r + 1700);
+      EXPECT_DOUBLE_EQ(sd.GetVal(c, r), std::sqrt(spread / 6));
+    }
+  // Constant data: exactly 0, never NaN from a rounding below zero.
+  m->Fill(0.1);
+  m->StdDevOfLayersToMatrix(&sd, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 3; ++c) EXPECT_EQ(sd.GetVal(c, r), 0.0);
+  m->Fill(1e300);
+  m->StdDevOfLayersToMatrix(&sd, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(sd.GetVal(1, 1), 0.0);
 }
 
 // --- binary file -------------------------------------------------------------
