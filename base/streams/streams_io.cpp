@@ -23,7 +23,8 @@ void TStreamBytes::Release() {
 }
 
 bool TStreamBytes::Fill() {
-  next_ = 0;
+  // Cleared first: a Read that raises must leave nothing to give back.
+  next_ = filled_ = 0;
   filled_ = stream_.Read(buffer_, sizeof buffer_);
   if (filled_ < 0) filled_ = 0;
   return filled_ > 0;
