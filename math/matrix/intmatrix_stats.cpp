@@ -1,0 +1,183 @@
+// TIntMatrix: statistics over regions and searches, on the vector kernels.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <span>
+
+#include "math/math1/math1_sort.h"
+#include "math/matrix/intmatrix.h"
+#include "math/vector/vector_kernels.h"
+
+namespace QEL_matrix {
+
+using QEL_qelbase::ComponentMessage;
+namespace kernel = QEL_vector::detail;
+
+template <typename F>
+void TIntMatrix::ForEachEntryIn(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, F&& f) const {
+  for (size_t k = LowerBound(ColLo, RowLo); k < entries_.size() && entries_[k].Col <= ColHi; ++k)
+    if (entries_[k].Row >= RowLo && entries_[k].Row <= RowHi) f(entries_[k]);
+}
+
+std::vector<int32_t> TIntMatrix::RegionValues(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
+  std::vector<int32_t> values;
+  if (!Addressable()) return values;
+  MakeValidColRange(ColLo, ColHi);
+  MakeValidRowRange(RowLo, RowHi);
+  const size_t height = static_cast<size_t>(RowHi - RowLo + 1);
+  try {
+    values.assign(static_cast<size_t>(ColHi - ColLo + 1) * height, 0);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
+  if (!sparse_) {
+    for (int32_t c = ColLo; c <= ColHi; ++c)
+      for (int32_t r = RowLo; r <= RowHi; ++r) values[(c - ColLo) * height + (r - RowLo)] = dense_[Index(c, r)];
+  } else {
+    // Only the stored entries need placing; the rest stays 0.
+    ForEachEntryIn(ColLo, RowLo, ColHi, RowHi,
+                   [&](const TSparseEntry& e) { values[(e.Col - ColLo) * height + (e.Row - RowLo)] = e.Value; });
+  }
+  return values;
+}
+
+
+std::vector<int32_t> TIntMatrix::SortedRegion(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
+  std::vector<int32_t> s = RegionValues(ColLo, RowLo, ColHi, RowHi);
+  QEL_math1::SortArray(std::span<int32_t>(s), true);
+  return s;
+}
+
+int64_t TIntMatrix::Sum(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
+  int64_t s = 0;
+  if (!Addressable()) return 0;
+  MakeValidColRange(ColLo, ColHi);
+  MakeValidRowRange(RowLo, RowHi);
+  if (sparse_) {
+    ForEachEntryIn(ColLo, RowLo, ColHi, RowHi, [&](const TSparseEntry& e) { s += e.Value; });
+    return s;
+  }
+  for (int32_t r = RowLo; r <= RowHi; ++r)
+    for (int32_t c = ColLo; c <= ColHi; ++c) s += dense_[Index(c, r)];
+  return s;
+}
+
+void TIntMatrix::MinMax(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, int32_t& Min,
+                        int32_t& Max) const {
+  // Starting from the widest pair, any value replaces it: the smallest
+  // integer is found like every other.
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  if (!Addressable()) {
+  } else if (sparse_) {
+    MakeValidColRange(ColLo, ColHi);
+    MakeValidRowRange(RowLo, RowHi);
+    ForEachEntryIn(ColLo, RowLo, ColHi, RowHi, [&](const TSparseEntry& e) {
+      lo = std::min(lo, e.Value);
+      hi = std::max(hi, e.Value);
+    });
+  } else {
+    MakeValidColRange(ColLo, ColHi);
+    MakeValidRowRange(RowLo, RowHi);
+    for (int32_t r = RowLo; r <= RowHi; ++r)
+      for (int32_t c = ColLo; c <= ColHi; ++c) {
+        lo = std::min(lo, dense_[Index(c, r)]);
+        hi = std::max(hi, dense_[Index(c, r)]);
+      }
+  }
+  Min = lo;
+  Max = hi;
+}
+
+void TIntMatrix::MeanVar(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Mean,
+                         double& Variance) const {
+  Mean = 0;
+  Variance = 0;
+  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
+  if (x.empty()) return;
+  long double m, v;
+  kernel::MeanAndVariance(x, 1, static_cast<int32_t>(x.size()), m, v);
+  Mean = static_cast<double>(m);
+  Variance = static_cast<double>(v);
+}
+
+double TIntMatrix::GeometricMean(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
+  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
+  double result = 0;
+  if (!x.empty() && !kernel::GeometricMeanOf(x, 1, static_cast<int32_t>(x.size()), result))
+    throw EQELMatrixError(ComponentMessage(this, "negative argument passed to GeometricMean"));
+  return result;
+}
+
+double TIntMatrix::HarmonicMean(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
+  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
+  double result = 0;
+  if (!x.empty() && !kernel::HarmonicMeanOf(x, 1, static_cast<int32_t>(x.size()), result))
+    throw EQELMatrixError(ComponentMessage(this, "negative or zero argument passed to HarmonicMean"));
+  return result;
+}
+
+void TIntMatrix::SkewKurtIntern(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
+                                double& Kurtosis, int32_t& NumData) const {
+  Skewness = 0;
+  Kurtosis = 0;
+  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
+  NumData = static_cast<int32_t>(x.size());
+  if (x.empty()) return;
+  kernel::SkewnessKurtosis(x, 1, NumData, Skewness, Kurtosis, 2);
+}
+
+void TIntMatrix::SkewKurt(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
+                          double& Kurtosis) const {
+  int32_t n;
+  SkewKurtIntern(ColLo, RowLo, ColHi, RowHi, Skewness, Kurtosis, n);
+}
+
+void TIntMatrix::SkewKurtSample(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
+                                double& Kurtosis) const {
+  int32_t n;
+  SkewKurtIntern(ColLo, RowLo, ColHi, RowHi, Skewness, Kurtosis, n);
+  kernel::SampleCorrection(n, Skewness, Kurtosis);
+}
+
+bool TIntMatrix::Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
+                           double& Q3) const {
+  Q1 = Q2 = Q3 = 0;
+  std::vector<int32_t> s = SortedRegion(ColLo, RowLo, ColHi, RowHi);
+  if (s.empty()) return false;
+  const long double n1 = static_cast<long double>(s.size()) + 1;
+  Q1 = kernel::QuantileAtRank(s, n1 * 0.25L);
+  Q2 = kernel::QuantileAtRank(s, n1 * 0.5L);
+  Q3 = kernel::QuantileAtRank(s, n1 * 0.75L);
+  return true;
+}
+
+double TIntMatrix::Percentile(double Prob, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
+  if (std::isnan(Prob)) return Prob;
+  Prob = std::clamp(Prob, 0.0, 100.0);
+  std::vector<int32_t> s = SortedRegion(ColLo, RowLo, ColHi, RowHi);
+  if (s.empty()) return 0;
+  if (Prob == 100) return s.back();
+  return kernel::QuantileAtRank(s, Prob * (static_cast<long double>(s.size()) + 1) / 100);
+}
+
+void TIntMatrix::Find(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t Value, int32_t& Col,
+                      int32_t& Row) const {
+  Col = 0;
+  Row = 0;
+  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
+  if (x.empty()) return;
+  const int32_t k = kernel::FindClosest(x, 1, static_cast<int32_t>(x.size()), Value);
+  if (k == 0) return;
+  MakeValidColRange(ColLo, ColHi);
+  MakeValidRowRange(RowLo, RowHi);
+  const int32_t height = RowHi - RowLo + 1;
+  Col = ColLo + (k - 1) / height;
+  Row = RowLo + (k - 1) % height;
+}
+
+int32_t TIntMatrix::FindInSortedColumn(int32_t Col, bool Ascending, int32_t Value) const {
+  if (Col < 1 || Col > ncols_ || nrows_ < 1) return 0;
+  return kernel::FindSorted(RegionValues(Col, 1, Col, nrows_), Ascending, Value);
+}
+
+}  // namespace QEL_matrix
