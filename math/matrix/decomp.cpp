@@ -189,6 +189,12 @@ bool InvertInPlace(double* a, int n, std::ptrdiff_t lda) {
 bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, double* w, double* v,
                                 std::ptrdiff_t ldv) {
   if (n <= 0) return true;
+  // An infinity or NaN would pass every negligibility test against an
+  // infinite norm (or none against a NaN): refuse it rather than report
+  // garbage as converged.
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j)
+      if (!std::isfinite(a[i * lda + j])) return false;
   if (m < n) {
     // Zero rows added below make it square without changing w or V; the
     // first m rows of the square U then satisfy A = U diag(w) V^T, and U^T b

@@ -54,7 +54,8 @@ bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 // Negligibility is tested in extended precision against the largest
 // bidiagonal row norm. Adds 1 to ProcStat per outer step of each of the four
 // phases (4n in all). False when some singular value has not converged in
-// 30 QR steps; a, w and v then hold the last iterates. Backward stable:
+// 30 QR steps; a, w and v then hold the last iterates. False at once, with
+// nothing changed, for a matrix holding an infinity or NaN. Backward stable:
 // U diag(w) V^T reproduces A to a small multiple of the rounding unit times
 // its norm.
 bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, double* w, double* v,
@@ -72,7 +73,8 @@ void SVDBackSubstitution(const double* u, int m, int n, std::ptrdiff_t ldu, cons
 // Singular values of any rows x columns matrix (a is not changed), sorted
 // in descending order; min(rows, columns) of them. A matrix with fewer rows
 // than columns has the singular values of its transpose. Empty when the
-// decomposition does not converge (or either dimension is 0).
+// decomposition fails (no convergence, an infinity or NaN) or either
+// dimension is 0.
 std::vector<double> SingularValuesOf(const double* a, int rows, int columns, std::ptrdiff_t stride);
 
 }  // namespace QEL_matrix

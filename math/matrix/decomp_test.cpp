@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -378,6 +379,20 @@ TEST(SingularValueDecomposition, DiagonalExampleAndProgressCount) {
   EXPECT_EQ(QEL_qelbase::ProcStat, 8) << "one step per column in each of four phases";
   CheckDecomposition(a, s, 1e-15);
   EXPECT_EQ(Sorted(s.w), (std::vector<double>{4, 3}));
+}
+
+TEST(SingularValueDecomposition, RefusesInfinitiesAndNaNs) {
+  for (double bad : {INFINITY, -INFINITY, NAN}) {
+    Mat a = Random(6, 4, 42);
+    a(3, 2) = bad;
+    const Mat before = a;
+    QEL_qelbase::ProcStat = 0;
+    const Svd s = Decompose(a);
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(QEL_qelbase::ProcStat, 0);
+    EXPECT_EQ(std::memcmp(s.u.data(), before.data(), before.v.size() * sizeof(double)), 0);
+    EXPECT_TRUE(SingularValuesOf(a.data(), 6, 4, 4).empty());
+  }
 }
 
 TEST(SingularValuesOf, AnyShapeSortedDescending) {

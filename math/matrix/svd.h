@@ -17,8 +17,9 @@ namespace QEL_matrix {
 // keeps the spectral norm, back-substitution and pseudo-inverse right. V
 // smaller than n x n is resized to n x n and W shorter than n to n; larger
 // ones keep their other elements. A, V and W fire OnChange once each.
-// False without one of the three, when A and V are one matrix, or when the
-// iteration does not converge (the outputs then hold the last iterates).
+// False without one of the three, when A and V are one matrix, for an
+// infinity or NaN in A (nothing changes), or when the iteration does not
+// converge (the outputs then hold the last iterates).
 bool SingularValueDecomposition(TMatrix* A, TMatrix* V, QEL_vector::TVector* W);
 
 // X := V diag(1/W) U^T B, skipping exactly zero elements of W (zero the
