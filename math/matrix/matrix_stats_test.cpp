@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
 #include <cmath>
+#include <random>
 
 #include "math/matrix/matrix.h"
 #include "math/matrix/matrix_testing.h"
@@ -217,6 +219,20 @@ TEST(MatrixNorm, TheFourNorms) {
   EXPECT_NEAR(huge->Norm(ntFrobenius), std::sqrt(2.0) * 1e200, 1e186);
   auto tiny = Mat({{3e-200, 4e-200}});
   EXPECT_NEAR(tiny->Norm(ntFrobenius), 5e-200, 1e-214);
+}
+
+TEST(MatrixNorm, SpectralIsTheLargestSingularValue) {
+  std::mt19937 gen(5);
+  std::normal_distribution<double> g;
+  for (auto [cols, rows] : {std::pair{4, 7}, {7, 4}, {1, 5}, {6, 6}}) {
+    TMatrix m;
+    m.Resize(cols, rows);
+    Eigen::MatrixXd e(rows, cols);
+    for (int32_t r = 1; r <= rows; ++r)
+      for (int32_t c = 1; c <= cols; ++c) m.SetVal(c, r, e(r - 1, c - 1) = g(gen));
+    const double expected = Eigen::JacobiSVD<Eigen::MatrixXd>(e).singularValues()(0);
+    EXPECT_NEAR(m.Norm(ntSpectral), expected, 1e-13 * expected) << cols << "x" << rows;
+  }
 }
 
 // ---------------------------------------------------------------------------
