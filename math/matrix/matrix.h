@@ -45,6 +45,7 @@
 #include "base/qelbase/qelbase.h"
 #include "platform/classes/classes.h"
 #include "platform/streams/streams.h"
+#include "platform/textfile/textfile.h"
 
 namespace QEL_vector {
 class TVector;
@@ -254,6 +255,51 @@ class TMatrix : public QEL_platform::TComponent {
   // distance 0. dmUserDef asks OnCalcDistance (0 without a handler).
   int32_t CalcDistMat(TDistMode Mode, TMatrix* DMat);
 
+  // --- persistence ----------------------------------------------------------------------------
+  // Every form stores the values exactly (the text forms in the shortest
+  // decimal that reads back as the same double). Readers read and check the
+  // whole input first: on failure the result is false and the matrix is as
+  // it was; sizes are checked against the input present before anything is
+  // allocated for them. On success the matrix takes the stored size and
+  // values and fires OnChange as SetVal would, then once more.
+  //
+  // XML form: the tagged envelope with root "matrix" (comment kind
+  // "TMatrix", id = DataID), then "<numcols>n</numcols>",
+  // "<numrows>n</numrows>" and one "<cell col=c row=r>value</cell>" per
+  // element. The readers find the object by DataID (an empty one takes the
+  // first matrix) and need every cell exactly once; DataID itself is not
+  // changed. The stream reader leaves the stream after the object, or where
+  // it was on failure. Write errors of the file layer propagate, except in
+  // SaveAsXMLFile, which reports them as false.
+  void WriteToXMLStream(QEL_platform::TStream& Stream, bool CreateHeader, int32_t Indent) const;
+  void WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const;
+  bool SaveAsXMLFile(const std::string& FileName) const;
+  bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID);
+  bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID);
+  bool LoadFromXMLFile(const std::string& FileName, const std::string& ID);
+  // Text file: "NrOfColumns NrOfRows", then one line per row with the values
+  // separated by blanks. The reader takes numbers separated by any white
+  // space and refuses anything after the last one. The formatting
+  // precisions do not limit the digits written: the file is exact.
+  bool StoreOnFile(const std::string& FileName) const;
+  bool LoadFromFile(const std::string& FileName);
+  // Binary dump, as the vector's: NrOfColumns, NrOfRows, then the elements
+  // row by row, every item a 10-byte extended float. The first form creates
+  // the memory stream when Stream is null; the caller owns it. The loader
+  // reads from the stream's position and leaves it after the dump, or where
+  // it was on failure.
+  bool SaveToStream(QEL_platform::TMemoryStream*& Stream) const;
+  bool SaveToStream(QEL_platform::TStream& Stream) const;
+  bool LoadFromStream(QEL_platform::TStream* Stream);
+  // Binary file: the file of a TMat4D of one layer and one time slot (a
+  // header block with the sizes and DataID, then the values row by row as
+  // doubles). A matrix with an empty dimension cannot be saved (false).
+  // LoadBinary takes size, values and DataID; ReadBinaryHeader the sizes
+  // and DataID (true only for a valid header of one layer and one slot).
+  bool SaveBinary(const std::string& FileName) const;
+  bool LoadBinary(const std::string& FileName);
+  static bool ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, std::string& ID);
+
   // --- decompositions (matrix_decomp.cpp) -------------------------------------------------------
   bool LUdecomposition(TMatrix* L, TMatrix* U);
   long double Determinant();
@@ -287,6 +333,11 @@ class TMatrix : public QEL_platform::TComponent {
   // Centres each column (row) and, with Scale, brings it to unit variance.
   void Standardize(bool PerColumn, bool Scale, QEL_vector::TVector* Means, QEL_vector::TVector* StdDevs);
   double SpectralNorm() const;
+  // Takes size and values (row-major) of a successful load.
+  void TakeLoaded(int32_t Cols, int32_t Rows, std::vector<double>& Values);
+  std::vector<std::string> XMLLines(bool CreateHeader, int32_t Indent) const;
+  static bool ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, std::vector<double>& Values);
+  static bool ReadDump(QEL_platform::TStream& Stream, int32_t& Cols, int32_t& Rows, std::vector<double>& Values);
   // Replaces the storage by a block of the given size (storage dimensions,
   // at least 1 each), keeping the common part; raises on memory failure.
   void Reshape(int32_t NCols, int32_t NRows);

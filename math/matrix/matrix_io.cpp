@@ -1,0 +1,379 @@
+// TMatrix: the XML form, the text file, the binary dump on streams and the
+// binary file.
+//
+// Every reader reads and checks all of its input before it touches the
+// matrix, so bad input leaves the matrix as it was; sizes announced by a
+// header are checked against the input really present before anything is
+// allocated for them.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "base/streams/streams_io.h"
+#include "base/streams/streams_scan.h"
+#include "base/streams/streams_tags.h"
+#include "base/streams/streams_textfile.h"
+#include "math/matrix/mat4d.h"
+#include "math/matrix/matrix.h"
+#include "platform/textfile/extended.h"
+#include "platform/textfile/textfile.h"
+
+namespace QEL_matrix {
+
+namespace {
+
+using QEL_platform::TStream;
+
+constexpr const char* kRoot = "matrix";
+constexpr const char* kKind = "TMatrix";
+
+// The shortest decimal text that reads back as the same double ("nan",
+// "inf" and "-inf" for the others).
+std::string NumberText(double x) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, end);
+}
+
+// The whole token as a double, in the form NumberText writes (any
+// standard decimal or exponent notation).
+bool ParseNumber(std::string_view token, double& x) {
+  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), x);
+  return ec == std::errc() && end == token.data() + token.size() && !token.empty();
+}
+
+// The whole token as a size: decimal digits, 0..2^31 - 1.
+bool ParseCount(std::string_view token, int32_t& n) {
+  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), n);
+  return ec == std::errc() && end == token.data() + token.size() && !token.empty() && n >= 0;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// Splits text at blanks, TABs, line ends and other control bytes.
+class TTokens {
+ public:
+  explicit TTokens(const std::string& text) : text_(text) {}
+  bool Next(std::string_view& token) {
+    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') ++pos_;
+    if (pos_ == text_.size()) return false;
+    const size_t start = pos_;
+    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
+    token = std::string_view(text_).substr(start, pos_ - start);
+    return true;
+  }
+
+ private:
+  const std::string& text_;
+  size_t pos_ = 0;
+};
+
+// A loaded matrix, not yet handed over: size and row-major values.
+struct TLoaded {
+  int32_t cols = 0, rows = 0;
+  std::vector<double> values;
+};
+
+// The body of the XML form after the root tag: numcols and numrows, then
+// one cell per element, in any order, then the closing root tag. Cells are
+// collected as they come (memory grows with the input only) and must cover
+// every element exactly once.
+bool ReadXMLBody(QEL_streams::TByteSource& In, TLoaded& out) {
+  const QEL_streams::TTagList tags(xmlMatTagNames.begin(), xmlMatTagNames.end());
+  struct TCell {
+    int64_t index;
+    double value;
+  };
+  std::vector<TCell> cells;
+  int32_t cols = -1, rows = -1;
+  for (;;) {
+    std::string attributes, contents;
+    switch (QEL_streams::ReadNextTag(In, tags, attributes, contents)) {
+      case xmlMatNumCols:
+        if (cols >= 0 || !ParseCount(Trimmed(contents), cols)) return false;
+        break;
+      case xmlMatNumRows:
+        if (rows >= 0 || !ParseCount(Trimmed(contents), rows)) return false;
+        break;
+      case xmlMatCell: {
+        int32_t c, r;
+        double v;
+        if (cols < 0 || rows < 0 || !ParseCount(QEL_streams::ScanForXMLAttrib(attributes, "col"), c) ||
+            !ParseCount(QEL_streams::ScanForXMLAttrib(attributes, "row"), r) || c < 1 || c > cols || r < 1 ||
+            r > rows || !ParseNumber(Trimmed(contents), v))
+          return false;
+        cells.push_back({static_cast<int64_t>(r - 1) * cols + (c - 1), v});
+        break;
+      }
+      case xmlMatEnd: {
+        if (cols < 0 || rows < 0) return false;
+        const int64_t count = static_cast<int64_t>(cols) * rows;
+        if (static_cast<int64_t>(cells.size()) != count) return false;
+        std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.index < b.index; });
+        for (int64_t k = 0; k < count; ++k)
+          if (cells[k].index != k) return false;  // a duplicate, so another one is missing
+        out.cols = cols;
+        out.rows = rows;
+        out.values.resize(static_cast<size_t>(count));
+        for (int64_t k = 0; k < count; ++k) out.values[k] = cells[k].value;
+        return true;
+      }
+      default:  // another object's tag, an unknown one, or the end of the input
+        return false;
+    }
+  }
+}
+
+// Runs a reader, mapping the failures of the platform and of memory to false.
+template <typename F>
+bool Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const QEL_platform::Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void TMatrix::TakeLoaded(int32_t Cols, int32_t Rows, std::vector<double>& Values) {
+  Resize(Cols, Rows);
+  if (!Addressable()) {
+  } else if (!OnChange) {
+    std::copy(Values.begin(), Values.end(), data_.begin());
+  } else {  // one notification per element, as SetVal gives
+    for (int32_t r = 1; r <= nrows_; ++r)
+      for (int32_t c = 1; c <= ncols_; ++c) SetVal(c, r, Values[Index(c, r)]);
+  }
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+// XML form
+
+std::vector<std::string> TMatrix::XMLLines(bool CreateHeader, int32_t Indent) const {
+  std::vector<std::string> lines =
+      QEL_streams::EnvelopeOpening(CreateHeader, kKind, kRoot, "", DataID, Indent);
+  const std::string prefix = QEL_streams::EnvelopeElementPrefix(Indent);
+  lines.push_back(prefix + "<numcols>" + std::to_string(ncols_) + "</numcols>");
+  lines.push_back(prefix + "<numrows>" + std::to_string(nrows_) + "</numrows>");
+  for (int32_t r = 1; r <= nrows_; ++r)
+    for (int32_t c = 1; c <= ncols_; ++c)
+      lines.push_back(prefix + "<cell col=" + std::to_string(c) + " row=" + std::to_string(r) + ">" +
+                      NumberText(data_[Index(c, r)]) + "</cell>");
+  lines.push_back(QEL_streams::EnvelopeClosing(kRoot, Indent));
+  return lines;
+}
+
+void TMatrix::WriteToXMLStream(QEL_platform::TStream& Stream, bool CreateHeader, int32_t Indent) const {
+  for (const std::string& line : XMLLines(CreateHeader, Indent)) QEL_streams::WriteLnStream(Stream, line);
+}
+
+void TMatrix::WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const {
+  for (const std::string& line : XMLLines(CreateHeader, Indent)) File.Writeln(line);
+}
+
+bool TMatrix::SaveAsXMLFile(const std::string& FileName) const {
+  return Guarded([&] {
+    QEL_platform::TTextFile f(FileName);
+    f.Rewrite();
+    WriteToOpenXMLFile(f, true, 0);
+    f.Close();
+    return true;
+  });
+}
+
+bool TMatrix::ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID) {
+  TLoaded m;
+  const int64_t start = Stream.Position();
+  const bool ok = Guarded([&] {
+    if (!QEL_streams::FindEnvelopeRootInStream(Stream, kRoot, ID)) return false;
+    QEL_streams::TStreamBytes in(Stream);
+    return ReadXMLBody(in, m);
+  });
+  if (!ok) {
+    Stream.SetPosition(start);
+    return false;
+  }
+  TakeLoaded(m.cols, m.rows, m.values);
+  return true;
+}
+
+bool TMatrix::ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID) {
+  TLoaded m;
+  const bool ok = Guarded([&] {
+    if (!QEL_streams::FindEnvelopeRootInTextFile(File, kRoot, ID)) return false;
+    QEL_streams::TTextFileBytes in(File);
+    return ReadXMLBody(in, m);
+  });
+  if (ok) TakeLoaded(m.cols, m.rows, m.values);
+  return ok;
+}
+
+bool TMatrix::LoadFromXMLFile(const std::string& FileName, const std::string& ID) {
+  TLoaded m;
+  const bool ok = Guarded([&] {
+    QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
+    if (!QEL_streams::FindEnvelopeRootInStream(file, kRoot, ID)) return false;
+    QEL_streams::TStreamBytes in(file);
+    return ReadXMLBody(in, m);
+  });
+  if (ok) TakeLoaded(m.cols, m.rows, m.values);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Text file
+
+bool TMatrix::StoreOnFile(const std::string& FileName) const {
+  return Guarded([&] {
+    QEL_platform::TTextFile f(FileName);
+    f.Rewrite();
+    f.Writeln(std::to_string(ncols_) + " " + std::to_string(nrows_));
+    std::string line;
+    for (int32_t r = 1; r <= nrows_; ++r) {
+      line.clear();
+      for (int32_t c = 1; c <= ncols_; ++c) {
+        if (c > 1) line += ' ';
+        line += NumberText(data_[Index(c, r)]);
+      }
+      f.Writeln(line);
+    }
+    f.Close();  // reports a failed final write
+    return true;
+  });
+}
+
+bool TMatrix::ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, std::vector<double>& Values) {
+  TTokens tokens(Text);
+  std::string_view token;
+  if (!tokens.Next(token) || !ParseCount(token, Cols)) return false;
+  if (!tokens.Next(token) || !ParseCount(token, Rows)) return false;
+  // Every value takes two bytes at least (one character and a separator).
+  const int64_t count = static_cast<int64_t>(Cols) * Rows;
+  if (count > static_cast<int64_t>(Text.size()) / 2 + 1) return false;
+  Values.resize(static_cast<size_t>(count));
+  for (double& v : Values)
+    if (!tokens.Next(token) || !ParseNumber(token, v)) return false;
+  return !tokens.Next(token);  // nothing may follow
+}
+
+bool TMatrix::LoadFromFile(const std::string& FileName) {
+  int32_t cols = 0, rows = 0;
+  std::vector<double> values;
+  const bool ok = Guarded([&] {
+    QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
+    return ReadText(QEL_streams::StreamAsString(file), cols, rows, values);
+  });
+  if (ok) TakeLoaded(cols, rows, values);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Binary dump on streams: NrOfColumns, NrOfRows and the elements row by row,
+// each item a 10-byte extended float.
+
+bool TMatrix::SaveToStream(QEL_platform::TMemoryStream*& Stream) const {
+  if (Stream == nullptr) Stream = new QEL_platform::TMemoryStream;
+  return SaveToStream(*Stream);
+}
+
+bool TMatrix::SaveToStream(QEL_platform::TStream& Stream) const {
+  constexpr size_t kSize = QEL_platform::kExtendedSize;
+  return Guarded([&] {
+    std::vector<uint8_t> bytes(kSize * 2);
+    QEL_platform::ExtendedToBytes(ncols_, bytes.data());
+    QEL_platform::ExtendedToBytes(nrows_, bytes.data() + kSize);
+    Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    bytes.resize(kSize * static_cast<size_t>(std::max(ncols_, 0)));
+    for (int32_t r = 1; r <= nrows_ && ncols_ > 0; ++r) {
+      for (int32_t c = 1; c <= ncols_; ++c) QEL_platform::ExtendedToBytes(data_[Index(c, r)], &bytes[(c - 1) * kSize]);
+      Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    return true;
+  });
+}
+
+bool TMatrix::ReadDump(QEL_platform::TStream& Stream, int32_t& Cols, int32_t& Rows, std::vector<double>& Values) {
+  constexpr size_t kSize = QEL_platform::kExtendedSize;
+  uint8_t header[2 * kSize];
+  if (Stream.Read(header, sizeof header) != static_cast<int64_t>(sizeof header)) return false;
+  auto count = [](const uint8_t* p, int32_t& n) {
+    const long double x = QEL_platform::BytesToExtended(p);
+    if (!(x >= 0 && x <= std::numeric_limits<int32_t>::max()) || x != std::floor(x)) return false;
+    n = static_cast<int32_t>(x);
+    return true;
+  };
+  if (!count(header, Cols) || !count(header + kSize, Rows)) return false;
+  // The elements must be there before any room is made for them.
+  const int64_t n = static_cast<int64_t>(Cols) * Rows;
+  if (n > (Stream.Size() - Stream.Position()) / static_cast<int64_t>(kSize)) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(n) * kSize);
+  Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  Values.resize(static_cast<size_t>(n));
+  for (int64_t k = 0; k < n; ++k) Values[k] = static_cast<double>(QEL_platform::BytesToExtended(&bytes[k * kSize]));
+  return true;
+}
+
+bool TMatrix::LoadFromStream(QEL_platform::TStream* Stream) {
+  if (Stream == nullptr) return false;
+  int32_t cols = 0, rows = 0;
+  std::vector<double> values;
+  const int64_t start = Stream->Position();
+  if (!Guarded([&] { return ReadDump(*Stream, cols, rows, values); })) {
+    Stream->SetPosition(start);  // as if nothing had been read
+    return false;
+  }
+  TakeLoaded(cols, rows, values);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Binary file: the file of a 4-D array of one layer and one time slot, whose
+// flat order (columns fastest, then rows) is this matrix's storage order.
+
+bool TMatrix::SaveBinary(const std::string& FileName) const {
+  if (!Addressable()) return false;  // the file has no room for an empty dimension
+  TMat4D block;
+  block.Resize(ncols_, nrows_, 1, 1);
+  std::copy(data_.begin(), data_.end(), block.Data());
+  block.DataID = DataID;
+  return block.SaveBinary(FileName, 0, 0);
+}
+
+bool TMatrix::ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, std::string& ID) {
+  int32_t c, r, layers, slots;
+  std::string id;
+  if (!Guarded([&] { return TMat4D::ReadBinaryHeader(FileName, c, r, layers, slots, id); })) return false;
+  if (layers != 1 || slots != 1) return false;
+  NCols = c;
+  NRows = r;
+  ID = id;
+  return true;
+}
+
+bool TMatrix::LoadBinary(const std::string& FileName) {
+  int32_t c, r;
+  std::string id;
+  if (!ReadBinaryHeader(FileName, c, r, id)) return false;
+  TMat4D block;
+  if (!Guarded([&] { return block.LoadBinary(FileName, 1, 1); })) return false;
+  if (block.NrOfLayers() != 1 || block.NrOfTimeSlots() != 1) return false;
+  std::vector<double> values(block.Data(), block.Data() + block.NrOfElem());
+  DataID = block.DataID;
+  TakeLoaded(block.NrOfColumns(), block.NrOfRows(), values);
+  return true;
+}
+
+}  // namespace QEL_matrix
