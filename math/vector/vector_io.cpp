@@ -5,13 +5,13 @@
 // so a truncated or corrupt one leaves it exactly as it was; header values
 // are checked against the bytes really present before anything is
 // allocated for them.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "base/dstruct/checksums.h"
-#include "base/streams/streams_io.h"
 #include "math/math1/math1_format.h"
 #include "math/vector/vector.h"
 #include "math/vector/vector_kernels.h"
@@ -89,23 +89,35 @@ bool ParseValue(const std::string& token, int32_t& value) {
   return true;
 }
 
-// Splits text into tokens separated by blanks, TABs, line ends and other
-// control bytes, as the text file reader of the platform does.
+// Splits a stream into tokens separated by blanks, TABs, line ends and
+// other control bytes, as the text file reader of the platform does. Reads
+// in blocks; a token longer than any number is cut (and so refused by the
+// number parsers) to keep garbage cheap.
 class TTokens {
  public:
-  explicit TTokens(const std::string& text) : text_(text) {}
+  explicit TTokens(QEL_platform::TStream& stream) : stream_(stream), buffer_(1 << 16) {}
   bool Next(std::string& token) {
-    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') ++pos_;
-    if (pos_ == text_.size()) return false;
-    size_t start = pos_;
-    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
-    token.assign(text_, start, pos_ - start);
-    return true;
+    token.clear();
+    int c;
+    while ((c = Get()) >= 0 && c <= ' ') {
+    }
+    for (; c > ' '; c = Get())
+      if (token.size() <= QEL_platform::kMaxNumberToken) token += static_cast<char>(c);
+    return !token.empty();
   }
 
  private:
-  const std::string& text_;
-  size_t pos_ = 0;
+  int Get() {
+    if (pos_ == end_) {
+      pos_ = 0;
+      end_ = static_cast<size_t>(std::max<int64_t>(stream_.Read(buffer_.data(), static_cast<int64_t>(buffer_.size())), 0));
+      if (end_ == 0) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[pos_++]);
+  }
+  QEL_platform::TStream& stream_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0, end_ = 0;
 };
 
 }  // namespace
@@ -255,8 +267,10 @@ bool TVectorOf<T>::LoadFromFile(const std::string& FileName, bool AdjustSize) {
   int32_t lo = 0, hi = 0;
   try {
     QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-    const std::string text = QEL_streams::StreamAsString(file);
-    TTokens tokens(text);
+    // Devices report no size: they would feed the reader forever.
+    const int64_t file_size = file.Size();
+    if (file_size <= 0) return false;
+    TTokens tokens(file);
     std::string token;
     int64_t v;
     if (!tokens.Next(token) || !QEL_platform::ParseIntegerToken(token, 32, v)) return false;
@@ -270,7 +284,7 @@ bool TVectorOf<T>::LoadFromFile(const std::string& FileName, bool AdjustSize) {
       // Every value needs two bytes at least: a header that asks for more
       // than the file holds is refused before anything is reserved.
       const int64_t count = int64_t{hi} - lo + 1;
-      if (count > static_cast<int64_t>(text.size()) / 2 + 1) return false;
+      if (count > file_size / 2 + 1) return false;
       values.reserve(static_cast<size_t>(count));
       for (int64_t k = 0; k < count; ++k) {
         T x;

@@ -351,6 +351,11 @@ TEST(VectorTextFile, BadFilesLeaveVectorAlone) {
   // Files that cannot be read.
   EXPECT_FALSE(iv->LoadFromFile(QEL_platform::test::TempDir() + "/qel_vector_no_such_file", true));
   EXPECT_FALSE(iv->LoadFromFile(QEL_platform::test::TempDir(), true));  // a directory
+  EXPECT_FALSE(iv->LoadFromFile("/dev/zero", true));  // endless: refused, not read
+  // A token as long as a whole block is refused without trouble.
+  TempFile long_token("1 1\n" + std::string(100000, '7'));
+  EXPECT_FALSE(iv->LoadFromFile(long_token.Name(), true));
+  EXPECT_EQ(iv->NrOfElem(), 1);
 }
 
 TEST(VectorTextFile, WriteFailureIsReported) {
