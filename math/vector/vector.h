@@ -188,8 +188,9 @@ class TVectorOf : public QEL_platform::TComponent {
   // NrOfElem. False when the file cannot be created or written.
   bool StoreLines(int32_t LoIx, int32_t HiIx, const std::string& FileName,
                   std::string (*Format)(T Value, int32_t Precision), int32_t Precision) const;
-  // The loaders' last step: the new size, then the values from LoIx on.
-  void StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize);
+  // The loaders' last step: the new size, then the values from LoIx on;
+  // false, with nothing changed, when there is no room for the new size.
+  bool StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize);
   // Whether a dump of LoIx..HiIx fits, or may be made to fit.
   bool CanTake(int32_t LoIx, int32_t HiIx, bool AdjustSize) const;
   std::vector<T> data_;

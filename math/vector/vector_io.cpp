@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <limits>
 #include <new>
 
 #include "base/dstruct/checksums.h"
@@ -110,7 +111,8 @@ class TTokens {
   int Get() {
     if (pos_ == end_) {
       pos_ = 0;
-      end_ = static_cast<size_t>(std::max<int64_t>(stream_.Read(buffer_.data(), static_cast<int64_t>(buffer_.size())), 0));
+      const int64_t n = stream_.Read(buffer_.data(), static_cast<int64_t>(buffer_.size()));
+      end_ = n > 0 ? static_cast<size_t>(n) : 0;
       if (end_ == 0) return -1;
     }
     return static_cast<unsigned char>(buffer_[pos_++]);
@@ -185,13 +187,18 @@ bool TVectorOf<T>::SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int
 }
 
 template <typename T>
-void TVectorOf<T>::StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize) {
-  Resize(NewSize);
+bool TVectorOf<T>::StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize) {
+  try {
+    Resize(NewSize);
+  } catch (const EQELVectorError&) {  // no room: the vector is as it was
+    return false;
+  }
   if (!OnChange)
     std::copy(Values.begin(), Values.end(), data_.begin() + (LoIx - 1));
   else  // one notification per element, as SetVal gives
     for (size_t k = 0; k < Values.size(); ++k) SetVal(LoIx + static_cast<int32_t>(k), Values[k]);
   Changed();
+  return true;
 }
 
 template <typename T>
@@ -221,21 +228,25 @@ bool TVectorOf<T>::LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize
     for (size_t k = 0; k < values.size(); ++k) values[k] = GetItem<T>(bytes.data() + k * kSize);
     return true;
   };
-  const int64_t start = Stream->Position();
+  int64_t start = -1;
   bool ok;
   try {
+    start = Stream->Position();
     ok = read();
   } catch (const QEL_platform::Exception&) {
     ok = false;
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  if (!ok) {
-    Stream->SetPosition(start);  // as if nothing had been read
-    return false;
+  if (ok) ok = StoreLoaded(lo, values, AdjustSize ? hi : NrOfElem());
+  if (!ok && start >= 0) {
+    try {
+      Stream->SetPosition(start);  // as if nothing had been read
+    } catch (const QEL_platform::Exception&) {
+      // The stream has failed already; the result says so.
+    }
   }
-  StoreLoaded(lo, values, AdjustSize ? hi : NrOfElem());
-  return true;
+  return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -297,10 +308,8 @@ bool TVectorOf<T>::LoadFromFile(const std::string& FileName, bool AdjustSize) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (values.empty())
-    Changed();
-  else
-    StoreLoaded(lo, values, AdjustSize ? hi : NrOfElem());
+  if (!values.empty()) return StoreLoaded(lo, values, AdjustSize ? hi : NrOfElem());
+  Changed();
   return true;
 }
 
@@ -339,7 +348,7 @@ bool TIntVector::StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& File
   template bool TVectorOf<T>::LoadFromFile(const std::string&, bool);                                    \
   template bool TVectorOf<T>::StoreLines(int32_t, int32_t, const std::string&, std::string (*)(T, int32_t), \
                                          int32_t) const;                                                  \
-  template void TVectorOf<T>::StoreLoaded(int32_t, const std::vector<T>&, int32_t);                       \
+  template bool TVectorOf<T>::StoreLoaded(int32_t, const std::vector<T>&, int32_t);                       \
   template bool TVectorOf<T>::CanTake(int32_t, int32_t, bool) const;
 QEL_VECTOR_IO_INSTANCES(double)
 QEL_VECTOR_IO_INSTANCES(int32_t)

@@ -2,6 +2,7 @@
 // on random and adversarial data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -299,6 +300,31 @@ TEST(VectorQuantiles, QuartilesByRank) {
   iv->Quartiles(0, 100, q1, q2, q3);
   EXPECT_EQ(q1, 12.5);
   EXPECT_EQ(q3, 37.5);
+}
+
+// Rank (n + 1) p in a sorted copy, interpolated in long double; ranks
+// outside 1..n take the end values.
+double QuantileReference(std::vector<double> x, long double p) {
+  std::sort(x.begin(), x.end());
+  const long double n = x.size(), rank = (n + 1) * p;
+  if (rank <= 1) return x.front();
+  if (rank >= n) return x.back();
+  size_t k = static_cast<size_t>(rank);
+  return static_cast<double>(x[k - 1] + (static_cast<long double>(x[k]) - x[k - 1]) * (rank - k));
+}
+
+TEST(VectorQuantiles, AgreeWithReferenceOnAllSmallSizes) {
+  QEL_platform::RandSeed = 77;
+  for (int n = 1; n <= 40; ++n) {
+    std::vector<double> x(static_cast<size_t>(n));
+    for (double& v : x) v = std::round(QEL_platform::Random() * 20) - 10;  // ties included
+    auto v = Vec(x);
+    double q[3];
+    ASSERT_TRUE(v->Quartiles(1, n, q[0], q[1], q[2]));
+    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(q[k], QuantileReference(x, 0.25L * (k + 1))) << n << " Q" << k + 1;
+    for (double p : {0.5, 10.0, 33.3, 90.0, 99.0, 99.9})
+      EXPECT_DOUBLE_EQ(v->Percentile(p, 1, n), QuantileReference(x, p / 100.0L)) << n << " P" << p;
+  }
 }
 
 TEST(VectorQuantiles, PercentilesAreMonotone) {
