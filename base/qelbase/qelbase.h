@@ -1,6 +1,7 @@
 // The shared frame of all qel libraries: the error family, the shared
 // enumerations, arrays, records and event types, the enum-name and language
-// tables, and the progress and abort hooks. Include this one header.
+// tables, the progress and abort hooks, the text label, cross hair and date
+// labels, and the drawing helpers. Include this one header.
 //
 // Start-up and shut-down: every piece of process-wide state here is
 // constant-initialised (ProcStat = 0, MathFeedBackProc = null,
@@ -8,8 +9,10 @@
 // runs and no load order can observe it uninitialised.
 #pragma once
 
+#include "base/qelbase/drawing.h"
 #include "base/qelbase/errors.h"
 #include "base/qelbase/hooks.h"
+#include "base/qelbase/labels.h"
 #include "base/qelbase/languages.h"
 #include "base/qelbase/types.h"
 #include "base/qelbase/xmlnames.h"
