@@ -17,6 +17,8 @@ struct TRect {
   int32_t Top = 0;
   int32_t Right = 0;
   int32_t Bottom = 0;
+  int32_t Width() const { return Right - Left; }
+  int32_t Height() const { return Bottom - Top; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/classes/classes.h"
+#include "platform/geometry/geometry.h"
 
 namespace QEL_platform {
 
@@ -214,20 +215,6 @@ bool FontFileIsTrueType(const std::string& Name);
 // ---------------------------------------------------------------------------
 // Geometry.
 
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
-struct TRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
-  bool operator==(const TRect&) const = default;
-};
 inline TPoint Point(int32_t X, int32_t Y) { return {X, Y}; }
 inline TRect Rect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
   return {Left, Top, Right, Bottom};
