@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/screen.h"
 #include "platform/streams/streams.h"
@@ -348,5 +351,49 @@ TEST(PNGFiles, RoundTrip) {
   LoadPNGFromFile(r, name);
   EXPECT_EQ(r.Pixels(), b.Pixels());
   EXPECT_THROW(LoadPNGFromFile(r, Tmp("missing.png")), EInvalidGraphic);
+  std::remove(name.c_str());
+}
+
+TEST(PNGFiles, DamagedFilesFailCleanlyAndFast) {
+  TBitmap b(40, 30);
+  b.Canvas().Brush().SetColor(RGB(200, 10, 30));
+  b.Canvas().Ellipse(0, 0, 40, 30);
+  const std::string name = Tmp("damaged.png");
+  SavePNGToFile(b, name);
+  std::ifstream in(name, std::ios::binary);
+  const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  ASSERT_GT(good.size(), 33u);
+
+  // The header chunk (IHDR) with its CRC mended, so only the size is wrong.
+  auto crc32 = [](const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+  };
+  std::vector<uint8_t> huge = good;
+  for (int at : {16, 20}) huge[at] = 0, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;  // 100000
+  uint32_t c = crc32(&huge[12], 17);
+  for (int k = 0; k < 4; ++k) huge[29 + k] = uint8_t(c >> (24 - 8 * k));
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"truncated", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+               {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 33)},
+               {"100000 x 100000", huge},
+               {"no signature", std::vector<uint8_t>(100, 0x42)}};
+  for (const auto& k : cases) {
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(k.bytes.data()),
+                                                static_cast<std::streamsize>(k.bytes.size()));
+    TBitmap r(3, 2);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(LoadPNGFromFile(r, name), EInvalidGraphic) << k.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << k.what;
+    EXPECT_EQ(r.Width(), 3) << k.what;
+  }
   std::remove(name.c_str());
 }
