@@ -1,7 +1,5 @@
 // The stream and file forms of the checksums: blocks of 64 KiB fed to the
 // incremental forms, so any length runs in constant memory.
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "base/dstruct/checksums.h"
@@ -23,15 +21,6 @@ void ForEachBlock(QEL_platform::TStream& Stream, F&& Feed) {
   }
 }
 
-// Opens a file read-only. A directory opens on this system but reads as
-// nothing, which would pass for an empty file, so it is refused here.
-QEL_platform::TFileStream OpenForReading(const std::string& FileName) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(FileName, ec))
-    throw QEL_platform::EFOpenError("Cannot open file \"" + FileName + "\". Is a directory");
-  return QEL_platform::TFileStream(FileName, QEL_platform::fmOpenRead);
-}
-
 }  // namespace
 
 uint32_t CRC32ofStream(QEL_platform::TStream& Stream) {
@@ -43,7 +32,7 @@ uint32_t CRC32ofStream(QEL_platform::TStream& Stream) {
 uint32_t CalcCRC32ofFile(const std::string& FileName, bool& Ok) {
   Ok = false;
   try {
-    QEL_platform::TFileStream file = OpenForReading(FileName);
+    QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
     uint32_t crc = CRC32ofStream(file);
     Ok = true;
     return crc;
@@ -64,7 +53,7 @@ TSHA1Digest SHA1FromStream(QEL_platform::TStream& Stream) {
 }
 
 TSHA1Digest SHA1FromFile(const std::string& FileName) {
-  QEL_platform::TFileStream file = OpenForReading(FileName);
+  QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
   return SHA1FromStream(file);
 }
 
