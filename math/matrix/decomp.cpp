@@ -17,7 +17,7 @@ using detail::Kernels;
 // Columns per panel of the blocked LU and rows per block of the triangular
 // solves: wide enough that the matrix products dominate, narrow enough that
 // a panel stays in the second-level cache.
-constexpr int kBlock = 48;
+constexpr int kBlock = 32;
 
 // Pivots below this magnitude are replaced by it and mark the matrix singular.
 constexpr double kTinyPivot = 1e-100;

@@ -10,9 +10,11 @@
 namespace QEL_matrix::detail {
 
 namespace sse2 {
-#define QEL_MR 3
-#define QEL_NV 1
+#define QEL_VW 2
+#define QEL_MR 4
+#define QEL_NV 3
 #include "math/matrix/decomp_kernels.inc"
+#undef QEL_VW
 #undef QEL_MR
 #undef QEL_NV
 }  // namespace sse2
@@ -23,9 +25,11 @@ namespace sse2 {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
+#define QEL_VW 4
 #define QEL_MR 6
-#define QEL_NV 1
+#define QEL_NV 2
 #include "math/matrix/decomp_kernels.inc"
+#undef QEL_VW
 #undef QEL_MR
 #undef QEL_NV
 }  // namespace avx2
@@ -34,9 +38,11 @@ namespace avx2 {
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 namespace avx512 {
+#define QEL_VW 8
 #define QEL_MR 8
 #define QEL_NV 2
 #include "math/matrix/decomp_kernels.inc"
+#undef QEL_VW
 #undef QEL_MR
 #undef QEL_NV
 }  // namespace avx512
