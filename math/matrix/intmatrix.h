@@ -39,6 +39,8 @@
 // copies fire it once per element when a handler is attached (and copy in
 // bulk otherwise), then once more. Mode changes do not fire it.
 //
+// XML form: the members of detail::TXMLForm (mat4d_xml.h), root "matrix".
+//
 // Errors are EQELMatrixError ("not enough memory on heap", and the
 // GeometricMean and HarmonicMean messages).
 #pragma once
@@ -49,7 +51,10 @@
 #include <vector>
 
 #include "base/qelbase/qelbase.h"
+#include "math/matrix/mat4d_xml.h"
 #include "platform/classes/classes.h"
+#include "platform/streams/streams.h"
+#include "platform/textfile/textfile.h"
 
 namespace QEL_vector {
 class TIntVector;
@@ -64,7 +69,7 @@ struct TSparseEntry {
   int32_t Col = 0, Row = 0, Value = 0;
 };
 
-class TIntMatrix : public QEL_platform::TComponent {
+class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TIntMatrix> {
  public:
   // A dense 1 x 1 zero matrix.
   explicit TIntMatrix(QEL_platform::TComponent* AOwner = nullptr);
@@ -124,6 +129,7 @@ class TIntMatrix : public QEL_platform::TComponent {
   // 32 hexadecimal digits: four CRC-32 registers, register j fed byte j of
   // the little-endian form of every element in column-major order.
   std::string CRCofData() const;
+
 
   // --- filling and copying -----------------------------------------------------------
   // Sparse: a non-zero value goes to every stored entry, 0 empties the list.
@@ -204,6 +210,11 @@ class TIntMatrix : public QEL_platform::TComponent {
   int32_t FindInSortedColumn(int32_t Col, bool Ascending, int32_t Value) const;
 
  private:
+  // The XML form (detail::TXMLForm).
+  friend class detail::TXMLForm<TIntMatrix>;
+  static constexpr detail::TXMLKind kXMLKind{"TIntMatrix", 2, true};
+  std::vector<std::string> XMLLines(bool CreateHeader, int32_t Indent) const;
+  void TakeXML(detail::TXMLArray& Array);
   bool InRange(int32_t Col, int32_t Row) const { return Col >= 1 && Col <= ncols_ && Row >= 1 && Row <= nrows_; }
   bool Addressable() const { return ncols_ >= 1 && nrows_ >= 1; }
   size_t Index(int32_t Col, int32_t Row) const {

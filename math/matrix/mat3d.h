@@ -11,6 +11,8 @@
 // Events: OnChange fires after SetVal, a Resize that changes the size, the
 // random fills and a successful load; Fill does not fire it.
 //
+// XML form: the members of detail::TXMLForm (mat4d_xml.h), root "matrix".
+//
 // Errors are EQELMatrixError ("not enough memory on heap").
 #pragma once
 
@@ -19,14 +21,17 @@
 #include <string>
 
 #include "base/qelbase/qelbase.h"
+#include "math/matrix/mat4d_xml.h"
 #include "math/matrix/mat4d_block.h"
 #include "platform/classes/classes.h"
+#include "platform/streams/streams.h"
+#include "platform/textfile/textfile.h"
 
 namespace QEL_matrix {
 
 using QEL_qelbase::EQELMatrixError;
 
-class TMat3D : public QEL_platform::TComponent {
+class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> {
  public:
   explicit TMat3D(QEL_platform::TComponent* AOwner = nullptr);
   ~TMat3D() override;
@@ -63,6 +68,7 @@ class TMat3D : public QEL_platform::TComponent {
   // 64 hexadecimal digits, as TMat4D's.
   std::string CRCofData() const;
 
+
   void Fill(double Value);
   void FillRandomUniform(double Low, double High);
   void FillRandomGauss(double Mean, double StdDev);
@@ -73,6 +79,11 @@ class TMat3D : public QEL_platform::TComponent {
             int32_t& Col, int32_t& Row, int32_t& Layer) const;
 
  private:
+  // The XML form (detail::TXMLForm).
+  friend class detail::TXMLForm<TMat3D>;
+  static constexpr detail::TXMLKind kXMLKind{"TMat3D", 3, false};
+  std::vector<std::string> XMLLines(bool CreateHeader, int32_t Indent) const;
+  void TakeXML(detail::TXMLArray& Array);
   detail::TShape4D shape_;
   detail::TBlock data_;
 };

@@ -36,6 +36,8 @@
 // array. The stream forms of the file operations treat the whole stream
 // (from position 0) as the file.
 //
+// XML form: the members of detail::TXMLForm (mat4d_xml.h), root "matrix".
+//
 // Errors are EQELMatrixError: "not enough memory on heap" when a block
 // cannot be obtained, and the slot, layer and dimension messages named
 // below. Failures of the file layer itself (a file that cannot be opened or
@@ -48,9 +50,11 @@
 #include <string>
 
 #include "base/qelbase/qelbase.h"
+#include "math/matrix/mat4d_xml.h"
 #include "math/matrix/mat4d_block.h"
 #include "platform/classes/classes.h"
 #include "platform/streams/streams.h"
+#include "platform/textfile/textfile.h"
 
 namespace QEL_matrix {
 
@@ -58,7 +62,7 @@ using QEL_qelbase::EQELMatrixError;
 
 class TMatrix;
 
-class TMat4D : public QEL_platform::TComponent {
+class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> {
  public:
   explicit TMat4D(QEL_platform::TComponent* AOwner = nullptr);
   ~TMat4D() override;
@@ -172,6 +176,7 @@ class TMat4D : public QEL_platform::TComponent {
   void MirrorLayers();
   void MirrorTimeSlots();
 
+
   // --- binary file -------------------------------------------------------------
   // Time-slot bounds of the file operations: FirstSlot above the slots
   // available raises "specified time slot beyond data range"; LastSlot is
@@ -205,6 +210,11 @@ class TMat4D : public QEL_platform::TComponent {
   bool AppendToBinaryFile(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
 
  private:
+  // The XML form (detail::TXMLForm).
+  friend class detail::TXMLForm<TMat4D>;
+  static constexpr detail::TXMLKind kXMLKind{"TMat4D", 4, false};
+  std::vector<std::string> XMLLines(bool CreateHeader, int32_t Indent) const;
+  void TakeXML(detail::TXMLArray& Array);
   detail::TRegion4D Region(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t LayLo, int32_t LayHi,
                            int32_t TsLo, int32_t TsHi) const;
   // Completes the slot bounds of SaveBinary/AppendToBinaryFile; false for
