@@ -131,6 +131,32 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   std::string CRCofData() const;
 
 
+  // --- files and streams -------------------------------------------------------------
+  // Readers give false, with the matrix unchanged, for anything but a
+  // complete, valid input; sizes announced are checked against the input
+  // present before room is made for them. Writers give false when the file
+  // cannot be written.
+  //
+  // Text file: "NrOfColumns NrOfRows", then one line per row with the
+  // values separated by blanks; the reader takes integers separated by any
+  // white space and nothing after the last. The matrix comes back dense.
+  bool StoreOnFile(const std::string& FileName) const;
+  bool LoadFromFile(const std::string& FileName);
+  // Binary dump: NrOfColumns, NrOfRows, then the elements row by row, each a
+  // 32-bit little-endian integer. The first form creates the memory stream
+  // when Stream is null; the caller owns it. The loader reads from the
+  // stream's position and leaves it after the dump, or where it was on
+  // failure. The matrix comes back dense.
+  bool SaveToStream(QEL_platform::TMemoryStream*& Stream) const;
+  bool SaveToStream(QEL_platform::TStream& Stream) const;
+  bool LoadFromStream(QEL_platform::TStream* Stream);
+  // Sparse text file: "NrOfColumns NrOfRows NrOfEntries GrowthStep", then
+  // one line "column row value" per stored entry (a dense matrix writes its
+  // non-zero elements). The reader accepts the entries in any order, each
+  // position once, and gives a sparse matrix of at least the stated size.
+  bool StoreSparseMat(const std::string& FileName) const;
+  bool LoadSparseMat(const std::string& FileName);
+
   // --- filling and copying -----------------------------------------------------------
   // Sparse: a non-zero value goes to every stored entry, 0 empties the list.
   void Fill(int32_t Value);
@@ -242,6 +268,8 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   void SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi);
   void SwapCols(int32_t i, int32_t j, int32_t RowLo, int32_t RowHi);
   [[noreturn]] void OutOfMemory() const;
+  // Becomes dense with the given size and row-major values; OnChange.
+  void TakeDense(int32_t NCols, int32_t NRows, const std::vector<int32_t>& RowMajor);
 
   int32_t ncols_ = 1, nrows_ = 1;
   std::ptrdiff_t scols_ = 1;  // dense storage columns: max(ncols_, 1)

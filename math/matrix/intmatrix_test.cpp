@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include "base/streams/streams_io.h"
 #include "math/vector/vector.h"
+#include "platform/streams/streams.h"
 
 namespace QEL_matrix {
 namespace {
@@ -250,6 +255,106 @@ TEST(TIntMatrix, DenseStorageResizeCopyAndMessages) {
   double mean, var;
   Dense({{5}})->MeanVar(0, 0, 0, 0, mean, var);
   EXPECT_EQ(var, 0.0);
+}
+
+}  // namespace
+}  // namespace QEL_matrix
+
+namespace QEL_matrix {
+namespace {
+
+std::string TempFile(const std::string& name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
+}
+
+void WriteText(const std::string& file, const std::string& text) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+TEST(TIntMatrixFiles, TextDumpAndSparseRoundTrips) {
+  auto m = Dense({{INT32_MIN, 0, 7}, {-1, INT32_MAX, 0}});
+  const std::string text = TempFile("intmatrix_text.txt"), sparse = TempFile("intmatrix_sparse.txt");
+  TIntMatrix back;
+  ASSERT_TRUE(m->StoreOnFile(text));
+  ASSERT_TRUE(back.LoadFromFile(text));
+  EXPECT_EQ(Rows(back), Rows(*m));
+
+  QEL_platform::TMemoryStream* s = nullptr;
+  ASSERT_TRUE(m->SaveToStream(s));
+  std::unique_ptr<QEL_platform::TMemoryStream> owned(s);
+  EXPECT_EQ(s->Size(), 4 * (2 + 6));
+  s->SetPosition(0);
+  TIntMatrix dumped(nullptr, 1);
+  ASSERT_TRUE(dumped.LoadFromStream(s));
+  EXPECT_FALSE(dumped.IsSparse());
+  EXPECT_EQ(Rows(dumped), Rows(*m));
+  EXPECT_EQ(s->Position(), s->Size());
+
+  ASSERT_TRUE(m->StoreSparseMat(sparse));
+  TIntMatrix sp;
+  ASSERT_TRUE(sp.LoadSparseMat(sparse));
+  EXPECT_TRUE(sp.IsSparse());
+  EXPECT_EQ(sp.NrOfEntries(), 4);
+  EXPECT_EQ(sp.CRCofData(), m->CRCofData());
+  // Entries in any order; the size covers them.
+  WriteText(sparse, "1 1 2 5\n4 2 -3\n2 3 9\n");
+  ASSERT_TRUE(sp.LoadSparseMat(sparse));
+  EXPECT_EQ(sp.GrowthStep(), 5);
+  EXPECT_EQ(sp.NrOfColumns(), 4);
+  EXPECT_EQ(sp.NrOfRows(), 3);
+  EXPECT_EQ(sp.GetEntry(1).Col, 2);
+  EXPECT_EQ(sp.GetVal(4, 2), -3);
+  std::remove(text.c_str());
+  std::remove(sparse.c_str());
+}
+
+TEST(TIntMatrixFiles, DefectiveInputsChangeNothing) {
+  const std::string file = TempFile("intmatrix_bad.txt");
+  struct Case {
+    const char* text;
+    bool sparse;
+  };
+  const Case cases[] = {
+      {"2 1\n5\n", false},                 // a value missing
+      {"2 1\n5 6 7\n", false},             // one too many
+      {"1 1\n1.5\n", false},               // not an integer
+      {"1 1\n4294967296\n", false},        // beyond 32 bits
+      {"-1 1\n", false},                   // negative size
+      {"2147483647 2147483647\n1\n", false},  // far more announced than present
+      {"3 3 2 1\n1 1 5\n1 1 6\n", true},   // one position twice
+      {"3 3 1 1\n0 1 5\n", true},          // column 0
+      {"3 3 2 1\n1 1 5\n", true},          // an entry missing
+      {"3 3 99999999 1\n1 1 5\n", true},   // a huge count
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    WriteText(file, k.text);
+    auto m = Dense({{1, 2}});
+    EXPECT_FALSE(k.sparse ? m->LoadSparseMat(file) : m->LoadFromFile(file));
+    EXPECT_FALSE(m->IsSparse());
+    EXPECT_EQ(Rows(*m), (std::vector<std::vector<int32_t>>{{1, 2}}));
+  }
+  std::remove(file.c_str());
+  auto m = Dense({{1, 2}});
+  EXPECT_FALSE(m->LoadFromFile(file));
+
+  // A dump cut short, or announcing more than the stream holds.
+  QEL_platform::TMemoryStream s;
+  Dense({{1, 2, 3}})->SaveToStream(s);
+  s.SetSize(s.Size() - 1);
+  s.SetPosition(0);
+  EXPECT_FALSE(m->LoadFromStream(&s));
+  EXPECT_EQ(s.Position(), 0);
+  EXPECT_EQ(Rows(*m), (std::vector<std::vector<int32_t>>{{1, 2}}));
+  QEL_platform::TMemoryStream huge;
+  QEL_streams::WriteLongintToStream(huge, INT32_MAX);
+  QEL_streams::WriteLongintToStream(huge, INT32_MAX);
+  huge.SetPosition(0);
+  EXPECT_FALSE(m->LoadFromStream(&huge));
+  EXPECT_FALSE(m->LoadFromStream(nullptr));
 }
 
 }  // namespace

@@ -92,20 +92,6 @@ bool ReadBody(QEL_streams::TByteSource& In, const TXMLKind& Kind, TXMLArray& Out
   }
 }
 
-// Runs a reader, mapping failures of the platform and of memory to false.
-template <typename F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const QEL_platform::Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> ArrayXMLLines(const TXMLKind& Kind, bool CreateHeader, int32_t Indent,
@@ -139,7 +125,7 @@ void WriteXMLLines(QEL_platform::TTextFile& File, const std::vector<std::string>
   for (const std::string& line : Lines) File.Writeln(line);
 }
 
-bool SaveXMLLines(const std::string& FileName, const std::vector<std::string>& Lines) {
+bool SaveLines(const std::string& FileName, const std::vector<std::string>& Lines) {
   return Guarded([&] {
     QEL_platform::TTextFile f(FileName);
     f.Rewrite();

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,24 @@ std::vector<std::string> ArrayXMLLines(const TXMLKind& Kind, bool CreateHeader, 
                                        const std::function<double(int64_t)>& Value);
 void WriteXMLLines(QEL_platform::TStream& Stream, const std::vector<std::string>& Lines);
 void WriteXMLLines(QEL_platform::TTextFile& File, const std::vector<std::string>& Lines);
-// False when the file cannot be written.
-bool SaveXMLLines(const std::string& FileName, const std::vector<std::string>& Lines);
+// Creates or overwrites a text file with the lines; false when the file
+// cannot be written.
+bool SaveLines(const std::string& FileName, const std::vector<std::string>& Lines);
+
+// Runs a reader or writer, mapping failures of the platform and of memory
+// to false.
+template <typename F>
+bool Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const QEL_platform::Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
 
 // The object with identifier ID (any when empty) from the reader's
 // position. The stream form goes back to where it started on failure.
@@ -72,7 +90,7 @@ class TXMLForm {
   void WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const {
     WriteXMLLines(File, Self().XMLLines(CreateHeader, Indent));
   }
-  bool SaveAsXMLFile(const std::string& FileName) const { return SaveXMLLines(FileName, Self().XMLLines(true, 0)); }
+  bool SaveAsXMLFile(const std::string& FileName) const { return SaveLines(FileName, Self().XMLLines(true, 0)); }
   bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID) {
     TXMLArray a;
     return Take(ReadArrayXML(Stream, ID, Derived::kXMLKind, a), a);

@@ -47,14 +47,9 @@ void TMat3D::TakeXML(detail::TXMLArray& Array) {
 }
 
 void TIntMatrix::TakeXML(detail::TXMLArray& Array) {
-  // The form holds every element: the matrix comes back dense.
-  if (sparse_) SparseToArray();
-  const int32_t nc = Array.Shape.n[0], nr = Array.Shape.n[1];
-  Resize(nc, nr);
-  for (int32_t r = 1; r <= nr; ++r)
-    for (int32_t c = 1; c <= nc; ++c)
-      dense_[Index(c, r)] = static_cast<int32_t>(Array.Values[static_cast<size_t>(r - 1) * nc + (c - 1)]);
-  Changed();
+  // The form holds every element: the matrix comes back dense. The reader
+  // let integers through only.
+  TakeDense(Array.Shape.n[0], Array.Shape.n[1], std::vector<int32_t>(Array.Values.begin(), Array.Values.end()));
 }
 
 }  // namespace QEL_matrix
