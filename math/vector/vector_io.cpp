@@ -127,28 +127,30 @@ class TTokens {
 // ---------------------------------------------------------------------------
 // Checksum
 
-template <typename T>
-std::string TVectorOf<T>::CRCofData() const {
-  using TBits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-  constexpr size_t kLanes = sizeof(T);
-  constexpr size_t kBlock = 4096;
-  // Accumulator j sees byte j of every element: the bytes are gathered
-  // lane by lane a block at a time, so each lane runs through the fast
-  // bulk CRC instead of one table step per byte.
-  uint32_t crc[kLanes];
-  uint8_t lane[kLanes][kBlock];
-  for (auto& c : crc) c = 0xFFFFFFFFu;
-  for (size_t first = 0; first < data_.size(); first += kBlock) {
-    const size_t m = std::min(kBlock, data_.size() - first);
-    for (size_t k = 0; k < m; ++k) {
-      const TBits bits = std::bit_cast<TBits>(data_[first + k]);
-      for (size_t j = 0; j < kLanes; ++j) lane[j][k] = static_cast<uint8_t>(bits >> (8 * j));
-    }
-    for (size_t j = 0; j < kLanes; ++j) crc[j] = QEL_dstruct::UpdateCRC32(crc[j], lane[j], m);
+std::string detail::ByteLaneCRC(const void* Data, int64_t Count, int Width) {
+  // Register j sees byte j of every value: the bytes are gathered lane by
+  // lane a block at a time, so each lane runs through the fast bulk CRC
+  // instead of one table step per byte.
+  constexpr int64_t kBlock = 4096;
+  uint32_t crc[8];
+  uint8_t lane[8][kBlock];
+  for (int j = 0; j < Width; ++j) crc[j] = 0xFFFFFFFFu;
+  const auto* p = static_cast<const uint8_t*>(Data);
+  for (int64_t done = 0; done < Count;) {
+    const int64_t m = std::min(kBlock, Count - done);
+    for (int64_t k = 0; k < m; ++k, p += Width)
+      for (int j = 0; j < Width; ++j) lane[j][k] = p[std::endian::native == std::endian::little ? j : Width - 1 - j];
+    for (int j = 0; j < Width; ++j) crc[j] = QEL_dstruct::UpdateCRC32(crc[j], lane[j], static_cast<size_t>(m));
+    done += m;
   }
   std::string text;
-  for (uint32_t c : crc) text += QEL_math1::Hex(static_cast<int32_t>(c ^ 0xFFFFFFFFu), 8);
+  for (int j = 0; j < Width; ++j) text += QEL_math1::Hex(static_cast<int32_t>(crc[j] ^ 0xFFFFFFFFu), 8);
   return text;
+}
+
+template <typename T>
+std::string TVectorOf<T>::CRCofData() const {
+  return detail::ByteLaneCRC(data_.data(), NrOfElem(), sizeof(T));
 }
 
 // ---------------------------------------------------------------------------

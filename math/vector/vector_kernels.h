@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -31,6 +32,13 @@ inline void WholeRange(int32_t& lo, int32_t& hi, int32_t n) {
   }
 }
 
+// Checksum text of Count values of Width bytes each (at most 8; 8 for
+// doubles, 4 for 32-bit integers): one CRC-32 register per byte position,
+// register j fed byte j of the little-endian form of every value, each
+// register as 8 hexadecimal digits. The CRCofData of vectors, and of any
+// other contiguous block of numbers.
+std::string ByteLaneCRC(const void* Data, int64_t Count, int Width);
+
 // Element arithmetic: doubles as usual, integers in 32-bit two's
 // complement (wrapping, never undefined).
 inline int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
@@ -41,13 +49,39 @@ inline int32_t Plus(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) 
 inline int32_t Minus(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) - b); }
 inline int32_t Times(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) * b); }
 
+// The sum of f(x[i]) over lo..hi in extended precision. Four accumulators
+// take alternate elements, so the extended-precision adder works on four
+// independent sums at once instead of waiting for each addition.
+template <typename T, typename F>
+long double SumOf(const std::vector<T>& x, int32_t lo, int32_t hi, F f) {
+  const T* p = x.data() + (lo - 1);
+  const int64_t count = int64_t{hi} - lo + 1;
+  long double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+  int64_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    a0 += f(static_cast<long double>(p[i]));
+    a1 += f(static_cast<long double>(p[i + 1]));
+    a2 += f(static_cast<long double>(p[i + 2]));
+    a3 += f(static_cast<long double>(p[i + 3]));
+  }
+  for (; i < count; ++i) a0 += f(static_cast<long double>(p[i]));
+  return (a0 + a1) + (a2 + a3);
+}
+
 // Sum of x*y over count pairs. Doubles in extended precision; integers in
 // 64 bits, exact within that range (each product fits in 63 bits) and
 // carried modulo 2^64 beyond it so that even absurd sums stay defined.
 inline double DotSum(const double* x, const double* y, size_t count) {
-  long double s = 0;
-  for (size_t i = 0; i < count; ++i) s += static_cast<long double>(x[i]) * y[i];
-  return static_cast<double>(s);
+  long double a0 = 0, a1 = 0, a2 = 0, a3 = 0;  // independent sums, as in SumOf
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    a0 += static_cast<long double>(x[i]) * y[i];
+    a1 += static_cast<long double>(x[i + 1]) * y[i + 1];
+    a2 += static_cast<long double>(x[i + 2]) * y[i + 2];
+    a3 += static_cast<long double>(x[i + 3]) * y[i + 3];
+  }
+  for (; i < count; ++i) a0 += static_cast<long double>(x[i]) * y[i];
+  return static_cast<double>((a0 + a1) + (a2 + a3));
 }
 inline int64_t DotSum(const int32_t* x, const int32_t* y, size_t count) {
   uint64_t s = 0;
@@ -59,21 +93,20 @@ inline int64_t DotSum(const int32_t* x, const int32_t* y, size_t count) {
 // (at most 2^31 values of magnitude 2^31: never overflows).
 template <typename T>
 auto RangeSum(const std::vector<T>& x, int32_t lo, int32_t hi) {
-  std::conditional_t<std::is_integral_v<T>, int64_t, long double> s = 0;
-  for (int32_t i = lo; i <= hi; ++i) s += x[i - 1];
-  if constexpr (std::is_integral_v<T>)
+  if constexpr (std::is_integral_v<T>) {
+    int64_t s = 0;
+    for (int32_t i = lo; i <= hi; ++i) s += x[i - 1];
     return s;
-  else
-    return static_cast<double>(s);
+  } else {
+    return static_cast<double>(SumOf(x, lo, hi, [](long double v) { return v; }));
+  }
 }
 
 // Sum of squares in extended precision, each value taken as a double:
 // no overflow for any finite data.
 template <typename T>
 long double SumOfSquares(const std::vector<T>& x) {
-  long double s = 0;
-  for (T v : x) s += static_cast<long double>(v) * v;
-  return s;
+  return SumOf(x, 1, static_cast<int32_t>(x.size()), [](long double v) { return v * v; });
 }
 
 // |a - b| without overflow: doubles directly, integers through 64 bits.
@@ -139,26 +172,26 @@ void CombSort(std::vector<T>& x, int32_t lo, int32_t hi, bool ascending, OnExcha
   } while (gap != 1 || swapped);
 }
 
-// Mean and sample variance of x[lo..hi] in extended precision, in three
-// passes: a first mean, its correction by the mean residual, then the
-// corrected sum of squared deviations from the refined mean. A large common
-// offset costs no accuracy, and constant data give exactly 0 (the refined
-// mean then equals the constant). The variance of a single value is 0.
+// The mean of x[lo..hi] in extended precision, in two passes: a first
+// mean, then its correction by the mean residual. Constant data give the
+// constant itself.
+template <typename T>
+long double RefinedMean(const std::vector<T>& x, int32_t lo, int32_t hi) {
+  const long double n = hi - lo + 1;
+  const long double m = SumOf(x, lo, hi, [](long double v) { return v; }) / n;
+  return m + SumOf(x, lo, hi, [m](long double v) { return v - m; }) / n;
+}
+
+// Mean and sample variance of x[lo..hi] in extended precision: the refined
+// mean, then the corrected sum of squared deviations from it. A large
+// common offset costs no accuracy, and constant data give exactly 0. The
+// variance of a single value is 0.
 template <typename T>
 void MeanAndVariance(const std::vector<T>& x, int32_t lo, int32_t hi, long double& mean, long double& var) {
   const long double n = hi - lo + 1;
-  long double s = 0;
-  for (int32_t i = lo; i <= hi; ++i) s += x[i - 1];
-  long double m = s / n;
-  long double r = 0;
-  for (int32_t i = lo; i <= hi; ++i) r += x[i - 1] - m;
-  m += r / n;
-  long double d = 0, q = 0;
-  for (int32_t i = lo; i <= hi; ++i) {
-    long double c = x[i - 1] - m;
-    d += c;
-    q += c * c;
-  }
+  const long double m = RefinedMean(x, lo, hi);
+  const long double d = SumOf(x, lo, hi, [m](long double v) { return v - m; });
+  const long double q = SumOf(x, lo, hi, [m](long double v) { return (v - m) * (v - m); });
   mean = m;
   var = n > 1 ? (q - d * d / n) / (n - 1) : 0.0L;
   if (var < 0) var = 0;
@@ -166,10 +199,10 @@ void MeanAndVariance(const std::vector<T>& x, int32_t lo, int32_t hi, long doubl
 
 // Moment skewness and excess kurtosis standardised by the sample standard
 // deviation, in extended precision; 0 and 0 for fewer than min_count values
-// (at least 2) or zero spread. The deviations are taken from the refined mean; since that
-// mean is itself rounded (by up to half an ulp of the data's level), the
-// moments are shifted back by the exact mean residual d, which keeps them
-// accurate under offsets far larger than the spread.
+// (at least 2) or zero spread. The deviations are taken from the refined
+// mean; since that mean is itself rounded (by up to half an ulp of the
+// data's level), the moments are shifted back by the exact mean residual
+// d, which keeps them accurate under offsets far larger than the spread.
 template <typename T>
 void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& skew, double& kurt,
                       int32_t min_count = 4) {
@@ -177,12 +210,10 @@ void SkewnessKurtosis(const std::vector<T>& x, int32_t lo, int32_t hi, double& s
   kurt = 0;
   const int32_t count = hi - lo + 1;
   if (count < min_count || count < 2) return;
-  long double mean, var;
-  MeanAndVariance(x, lo, hi, mean, var);
+  const long double mean = RefinedMean(x, lo, hi);
   long double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   for (int32_t i = lo; i <= hi; ++i) {
-    long double c = x[i - 1] - mean;
-    long double c2 = c * c;
+    const long double c = x[i - 1] - mean, c2 = c * c;
     s1 += c;
     s2 += c2;
     s3 += c2 * c;
