@@ -10,6 +10,7 @@
 #include "base/dstruct/checksums.h"
 #include "math/math1/math1_format.h"
 #include "math/math1/math1_random.h"
+#include "math/matrix/intmatrix.h"
 #include "math/vector/vector.h"
 #include "platform/system/system.h"
 
@@ -170,30 +171,57 @@ void ClampPair(int32_t& Lo, int32_t& Hi, int32_t n) {
   if (Lo > Hi) std::swap(Lo, Hi);
 }
 
-// The source region as a row-major block (copied out first, so copies within
-// one matrix and handlers that touch the source cannot smear values).
+// The part of the source region (bounds clamped, pairs ordered) that lands
+// inside a destination of DestCols x DestRows from (DestCol, DestRow) on, as
+// a row-major block; DestCol and DestRow move with the part's first element,
+// and Cols receives its width. Copied out first, so copies within one matrix
+// and handlers that touch the source cannot smear values; the block never
+// exceeds the destination, however large a (sparse) source is.
 template <typename M>
-std::vector<double> RegionBlock(const M& Source, int32_t& ColLo, int32_t& RowLo, int32_t& ColHi, int32_t& RowHi) {
+std::vector<double> RegionBlock(const M& Source, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi,
+                                int32_t DestCols, int32_t DestRows, int32_t& DestCol, int32_t& DestRow,
+                                int32_t& Cols) {
+  Cols = 0;
+  if (Source.NrOfColumns() < 1 || Source.NrOfRows() < 1) return {};
   ClampPair(ColLo, ColHi, Source.NrOfColumns());
   ClampPair(RowLo, RowHi, Source.NrOfRows());
-  if (Source.NrOfColumns() < 1 || Source.NrOfRows() < 1) {
-    ColHi = ColLo - 1;
-    return {};
-  }
+  // Source column c lands on DestCol + c - ColLo, which must lie in 1..DestCols.
+  const int64_t c0 = std::max<int64_t>(ColLo, int64_t{ColLo} + 1 - DestCol);
+  const int64_t c1 = std::min<int64_t>(ColHi, int64_t{ColLo} + DestCols - DestCol);
+  const int64_t r0 = std::max<int64_t>(RowLo, int64_t{RowLo} + 1 - DestRow);
+  const int64_t r1 = std::min<int64_t>(RowHi, int64_t{RowLo} + DestRows - DestRow);
+  if (c0 > c1 || r0 > r1) return {};
+  DestCol = static_cast<int32_t>(DestCol + (c0 - ColLo));
+  DestRow = static_cast<int32_t>(DestRow + (r0 - RowLo));
+  Cols = static_cast<int32_t>(c1 - c0 + 1);
   std::vector<double> block;
-  block.reserve(static_cast<size_t>(ColHi - ColLo + 1) * static_cast<size_t>(RowHi - RowLo + 1));
-  for (int32_t r = RowLo; r <= RowHi; ++r)
-    for (int32_t c = ColLo; c <= ColHi; ++c) block.push_back(static_cast<double>(Source.GetVal(c, r)));
+  block.reserve(static_cast<size_t>(Cols) * static_cast<size_t>(r1 - r0 + 1));
+  for (int64_t r = r0; r <= r1; ++r)
+    for (int64_t c = c0; c <= c1; ++c)
+      block.push_back(static_cast<double>(Source.GetVal(static_cast<int32_t>(c), static_cast<int32_t>(r))));
   return block;
 }
 
 }  // namespace
 
+template <typename M>
+void TMatrix::CopyRegion(const M* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi, int32_t SrcRowHi,
+                         int32_t DestCol, int32_t DestRow) {
+  if (Source == nullptr) return;
+  int32_t cols;
+  std::vector<double> block =
+      RegionBlock(*Source, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, ncols_, nrows_, DestCol, DestRow, cols);
+  StoreBlock(block, cols, DestCol, DestRow);
+}
+
 void TMatrix::CopyFrom(const TMatrix* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi,
                        int32_t SrcRowHi, int32_t DestCol, int32_t DestRow) {
-  if (Source == nullptr) return;
-  std::vector<double> block = RegionBlock(*Source, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi);
-  StoreBlock(block, SrcColHi - SrcColLo + 1, DestCol, DestRow);
+  CopyRegion(Source, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, DestCol, DestRow);
+}
+
+void TMatrix::CopyFrom(const TIntMatrix* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi,
+                       int32_t SrcRowHi, int32_t DestCol, int32_t DestRow) {
+  CopyRegion(Source, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, DestCol, DestRow);
 }
 
 void TMatrix::CopyFromVec(const QEL_vector::TVector* Vec, int32_t SrcLo, int32_t SrcHi, int32_t DestCol,

@@ -320,6 +320,9 @@ class TMatrix : public QEL_platform::TComponent {
   // (DestCol, DestRow), dropping what falls outside; per element through
   // SetVal when a handler is attached. Changed at the end.
   void StoreBlock(const std::vector<double>& Values, int32_t Cols, int32_t DestCol, int32_t DestRow);
+  template <typename M>
+  void CopyRegion(const M* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi, int32_t SrcRowHi,
+                  int32_t DestCol, int32_t DestRow);
   static void StoreInVector(QEL_vector::TVector* Vec, const std::vector<double>& Values);
   // Exchange rows i and j within columns ColLo..ColHi (columns within rows);
   // all indices valid.

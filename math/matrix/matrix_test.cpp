@@ -8,6 +8,7 @@
 
 #include "base/dstruct/checksums.h"
 #include "math/math1/math1_format.h"
+#include "math/matrix/intmatrix.h"
 #include "math/matrix/matrix_testing.h"
 #include "math/vector/vector.h"
 #include "platform/system/system.h"
@@ -153,6 +154,26 @@ TEST(MatrixCopy, RegionCopyClampsDropsAndHandlesOverlap) {
   auto d2 = Mat({{0, 0}, {0, 0}});
   d2->CopyFrom(Mat({{1, 2}, {3, 4}}).get(), 1, 1, 2, 2, 0, 0);
   EXPECT_EQ(Rows(*d2), (TRows{{4, 0}, {0, 0}}));
+}
+
+TEST(MatrixCopy, FromIntegerMatricesDenseAndSparse) {
+  TIntMatrix dense;
+  dense.Resize(2, 2);
+  dense.SetVal(1, 1, -3);
+  dense.SetVal(2, 2, 2147483647);
+  auto m = Mat({{0, 0, 0}, {0, 0, 0}});
+  m->CopyFrom(&dense, 1, 1, 2, 2, 2, 1);
+  EXPECT_EQ(Rows(*m), (TRows{{0, -3, 0}, {0, 0, 2147483647.0}}));
+  // A sparse source of a billion by a billion: only the part that lands
+  // inside the destination is read.
+  TIntMatrix sparse(nullptr, 4);
+  sparse.SetVal(1000000000, 1000000000, 7);
+  sparse.SetVal(999999999, 1000000000, 5);
+  auto d = Mat({{9, 9}, {9, 9}});
+  d->CopyFrom(&sparse, 0, 0, 1000000000, 1000000000, 3 - 1000000000, 3 - 1000000000);
+  EXPECT_EQ(Rows(*d), (TRows{{0, 0}, {5, 7}}));
+  d->CopyFrom(static_cast<const TIntMatrix*>(nullptr), 1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(d->GetVal(2, 2), 7);
 }
 
 TEST(MatrixCopy, VectorTransfers) {
