@@ -299,7 +299,7 @@ void TMatrix::MirrorColumns() {
 }
 
 void TMatrix::MirrorRows() {
-  for (int32_t i = 1, j = nrows_; i < j; ++i, --j) SwapRows(i, j, 1, ncols_);
+  for (int32_t i = 1, j = nrows_; i < j && ncols_ > 0; ++i, --j) SwapRows(i, j, 1, ncols_);
   Changed();
 }
 
@@ -347,44 +347,45 @@ void CombSortBy(int32_t Lo, int32_t Hi, bool Ascending, Key&& key, Exchange&& ex
 
 }  // namespace
 
-void TMatrix::SortRows(int32_t SortCol, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
-                       int32_t RowHi) {
+void TMatrix::SortLines(bool ByRows, int32_t Key, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
+                        int32_t RowHi) {
   MakeValidColRange(ColLo, ColHi);
   MakeValidRowRange(RowLo, RowHi);
-  if (RowHi - RowLo <= 0 || ncols_ < 1) return;
-  const bool key_inside = SortCol >= ColLo && SortCol <= ColHi;
-  const bool key_valid = SortCol >= 1 && SortCol <= ncols_;
+  // Sorting rows moves them within the column range, keyed by column Key;
+  // sorting columns is the transposed case.
+  const int32_t lo = ByRows ? RowLo : ColLo, hi = ByRows ? RowHi : ColHi;
+  const int32_t across_lo = ByRows ? ColLo : RowLo, across_hi = ByRows ? ColHi : RowHi;
+  const int32_t across_n = ByRows ? ncols_ : nrows_;
+  if (hi - lo <= 0 || across_n < 1) return;
+  const bool key_valid = Key >= 1 && Key <= across_n;
+  const bool key_inside = Key >= across_lo && Key <= across_hi;
+  auto at = [&](int32_t line, int32_t pos) -> double& {
+    return data_[ByRows ? Index(pos, line) : Index(line, pos)];
+  };
   const size_t size = data_.size();
   CombSortBy(
-      RowLo, RowHi, Ascending, [&](int32_t r) { return key_valid ? data_[Index(SortCol, r)] : 0.0; },
+      lo, hi, Ascending, [&](int32_t line) { return key_valid ? at(line, Key) : 0.0; },
       [&](int32_t i, int32_t j) {
-        SwapRows(i, j, ColLo, ColHi);
-        if (!key_inside && key_valid) std::swap(data_[Index(SortCol, i)], data_[Index(SortCol, j)]);
+        if (ByRows)
+          SwapRows(i, j, ColLo, ColHi);
+        else
+          SwapCols(i, j, RowLo, RowHi);
+        if (key_valid && !key_inside) std::swap(at(i, Key), at(j, Key));
         if (!OnSortExchange) return true;
-        SortExchange(2, i, j, ColLo, ColHi);
+        SortExchange(ByRows ? 2 : 1, i, j, across_lo, across_hi);
         return data_.size() == size && RowHi <= nrows_ && ColHi <= ncols_;  // a resizing handler ends it
       });
   Changed();
 }
 
+void TMatrix::SortRows(int32_t SortCol, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
+                       int32_t RowHi) {
+  SortLines(true, SortCol, Ascending, ColLo, RowLo, ColHi, RowHi);
+}
+
 void TMatrix::SortCols(int32_t SortRow, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
                        int32_t RowHi) {
-  MakeValidColRange(ColLo, ColHi);
-  MakeValidRowRange(RowLo, RowHi);
-  if (ColHi - ColLo <= 0 || nrows_ < 1) return;
-  const bool key_inside = SortRow >= RowLo && SortRow <= RowHi;
-  const bool key_valid = SortRow >= 1 && SortRow <= nrows_;
-  const size_t size = data_.size();
-  CombSortBy(
-      ColLo, ColHi, Ascending, [&](int32_t c) { return key_valid ? data_[Index(c, SortRow)] : 0.0; },
-      [&](int32_t i, int32_t j) {
-        SwapCols(i, j, RowLo, RowHi);
-        if (!key_inside && key_valid) std::swap(data_[Index(i, SortRow)], data_[Index(j, SortRow)]);
-        if (!OnSortExchange) return true;
-        SortExchange(1, i, j, RowLo, RowHi);
-        return data_.size() == size && RowHi <= nrows_ && ColHi <= ncols_;
-      });
-  Changed();
+  SortLines(false, SortRow, Ascending, ColLo, RowLo, ColHi, RowHi);
 }
 
 // ---------------------------------------------------------------------------

@@ -329,6 +329,9 @@ class TMatrix : public QEL_platform::TComponent {
   void SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi);
   void SwapCols(int32_t i, int32_t j, int32_t RowLo, int32_t RowHi);
   bool ElementWise(const TMatrix* Other, double Sign);
+  // SortRows (ByRows) and SortCols.
+  void SortLines(bool ByRows, int32_t Key, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
+                 int32_t RowHi);
   // The values of the normalised region, columns outer; empty when no
   // element is addressable.
   std::vector<double> RegionValues(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;

@@ -40,7 +40,10 @@ std::string NumberText(double x) {
 // The whole token as a double, in the form NumberText writes (any
 // standard decimal or exponent notation).
 bool ParseNumber(std::string_view token, double& x) {
-  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+    if (!token.empty() && token.front() == '-') return false;
+  }
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), x);
   return ec == std::errc() && end == token.data() + token.size() && !token.empty();
 }
@@ -74,6 +77,15 @@ class TTokens {
   const std::string& text_;
   size_t pos_ = 0;
 };
+
+// Storage holds at least one column and one row, so a matrix announced as
+// 0 x n still takes n elements: a size with an empty dimension is accepted
+// only up to this many stored elements beyond the values the input carries.
+constexpr int64_t kEmptyAllowance = int64_t{1} << 16;
+
+bool StorageFits(int32_t cols, int32_t rows, int64_t values) {
+  return int64_t{std::max(cols, 1)} * std::max(rows, 1) <= values + kEmptyAllowance;
+}
 
 // A loaded matrix, not yet handed over: size and row-major values.
 struct TLoaded {
@@ -115,7 +127,7 @@ bool ReadXMLBody(QEL_streams::TByteSource& In, TLoaded& out) {
       case xmlMatEnd: {
         if (cols < 0 || rows < 0) return false;
         const int64_t count = static_cast<int64_t>(cols) * rows;
-        if (static_cast<int64_t>(cells.size()) != count) return false;
+        if (static_cast<int64_t>(cells.size()) != count || !StorageFits(cols, rows, count)) return false;
         std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.index < b.index; });
         for (int64_t k = 0; k < count; ++k)
           if (cells[k].index != k) return false;  // a duplicate, so another one is missing
@@ -262,7 +274,7 @@ bool TMatrix::ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, st
   if (!tokens.Next(token) || !ParseCount(token, Rows)) return false;
   // Every value takes two bytes at least (one character and a separator).
   const int64_t count = static_cast<int64_t>(Cols) * Rows;
-  if (count > static_cast<int64_t>(Text.size()) / 2 + 1) return false;
+  if (count > static_cast<int64_t>(Text.size()) / 2 + 1 || !StorageFits(Cols, Rows, count)) return false;
   Values.resize(static_cast<size_t>(count));
   for (double& v : Values)
     if (!tokens.Next(token) || !ParseNumber(token, v)) return false;
@@ -318,7 +330,8 @@ bool TMatrix::ReadDump(QEL_platform::TStream& Stream, int32_t& Cols, int32_t& Ro
   if (!count(header, Cols) || !count(header + kSize, Rows)) return false;
   // The elements must be there before any room is made for them.
   const int64_t n = static_cast<int64_t>(Cols) * Rows;
-  if (n > (Stream.Size() - Stream.Position()) / static_cast<int64_t>(kSize)) return false;
+  if (n > (Stream.Size() - Stream.Position()) / static_cast<int64_t>(kSize) || !StorageFits(Cols, Rows, n))
+    return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(n) * kSize);
   Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   Values.resize(static_cast<size_t>(n));

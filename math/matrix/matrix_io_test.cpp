@@ -151,6 +151,7 @@ TEST(MatrixXML, BadDocumentsLeaveTheMatrixAlone) {
       "<numcols>-1</numcols><numrows>1</numrows></matrix>",
       "<numcols>99999999999</numcols><numrows>1</numrows></matrix>",
       "<numcols>2000000000</numcols><numrows>2000000000</numrows></matrix>",  // no room made for it
+      "<numcols>0</numcols><numrows>300000000</numrows></matrix>",  // no cells, but a column of storage
       "<numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell>",  // no end
       "<numcols>1</numcols><numrows>1</numrows><bogus /><cell col=1 row=1>5</cell></matrix>",
       "<numcols>1</numcols><numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell></matrix>",
@@ -188,6 +189,7 @@ TEST_F(MatrixFiles, BadTextFilesLeaveTheMatrixAlone) {
       "1.5 1\n1",
       "40000 40000\n1 2",  // far more than the file holds: refused before allocating
       "2147483647 2147483647\n0",
+      "300000000 0\n",   // no values, but a whole row of storage
   };
   int k = 0;
   for (const char* text : texts) {
@@ -225,6 +227,7 @@ TEST(MatrixDump, BadDumpsLeaveMatrixAndStreamAlone) {
       {NAN, 1, 1},
       {3e9, 1, 1},       // beyond 32 bits
       {2e9, 2e9, 4},     // far more than the stream holds: refused before allocating
+      {0, 3e8, 0},       // no values, but a whole column of storage
   };
   for (const Case& c : cases) {
     auto s = dump(c.cols, c.rows, c.values);

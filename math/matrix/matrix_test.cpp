@@ -266,10 +266,19 @@ TEST(MatrixRearrange, SortRowsWithinColumnRangeAndKeyOutside) {
   }
   m->SortRows(3, false, 0, 0, 0, 0);
   EXPECT_EQ(Rows(*m), (TRows{{3, 30, 300}, {2, 20, 200}, {1, 10, 100}, {0, 0, 0}}));
-  // Transposed: columns ordered by row 1.
+  // Transposed: columns ordered by row 1, moving row 2 only.
   auto t = Mat({{3, 1, 2}, {30, 10, 20}});
-  t->SortCols(1, true, 0, 0, 0, 0);
+  exchanges.clear();
+  t->OnSortExchange = m->OnSortExchange;
+  t->SortCols(1, true, 0, 2, 0, 2);
   EXPECT_EQ(Rows(*t), (TRows{{1, 2, 3}, {10, 20, 30}}));
+  ASSERT_FALSE(exchanges.empty());
+  for (auto& e : exchanges) EXPECT_EQ((std::array<int32_t, 3>{e[0], e[3], e[4]}), (std::array<int32_t, 3>{1, 2, 2}));
+  auto empty = Mat({{1}, {2}});
+  empty->Resize(0, 2);
+  empty->MirrorRows();
+  empty->SortRows(1, false, 0, 0, 0, 0);
+  EXPECT_EQ(empty->NrOfRows(), 2);
 }
 
 TEST(MatrixRearrange, SortOfOneRowDoesNotNotify) {
