@@ -110,8 +110,10 @@ int RunMat4D(const Args& args) {
 }
 
 const CommandRegistrar mat4d_command(
-    {"mat4d", "mat4d make FILE NCOLS NROWS NLAYERS NSLOTS [ID] | append FILE SOURCE [FIRST LAST] | info FILE [FIRST LAST]",
-     "make, extend and inspect binary files of 4-D arrays (columns, rows, layers, time slots)", RunMat4D});
+    {"mat4d", "mat4d make|append|info FILE ...",
+     "make (FILE NCOLS NROWS NLAYERS NSLOTS [ID]), extend (FILE SOURCE [FIRST LAST]) and inspect (FILE [FIRST "
+     "LAST]) binary files of 4-D arrays",
+     RunMat4D});
 
 }  // namespace
 
