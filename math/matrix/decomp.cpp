@@ -28,7 +28,7 @@ inline void CountStep() {
 }
 
 // |x| when y >= 0, else -|x|.
-inline double Sign(double x, double y) { return y >= 0 ? std::fabs(x) : -std::fabs(x); }
+inline double WithSignOf(double x, double y) { return y >= 0 ? std::fabs(x) : -std::fabs(x); }
 
 // sqrt(a^2 + b^2); rescaled where the squares would overflow or lose digits
 // to underflow.
@@ -40,6 +40,20 @@ inline double Pythag(double a, double b) {
   if (big == 0 || !std::isfinite(big)) return big;
   const double p = fa / big, q = fb / big;
   return big * std::sqrt(p * p + q * q);
+}
+
+// c := a/r and s := b/r for a rotation of radius r, through one reciprocal
+// unless that would overflow (r below the normal range: a nearly zero
+// singular value), where it divides instead.
+inline void RotationOf(double a, double b, double r, double& c, double& s) {
+  if (r >= 0x1p-1020) {
+    const double inv = 1 / r;
+    c = a * inv;
+    s = b * inv;
+  } else {
+    c = a / r;
+    s = b / r;
+  }
 }
 
 // Whether x no longer changes anorm: the test of negligible bidiagonal
@@ -143,6 +157,9 @@ bool InvertInPlace(double* a, int n, std::ptrdiff_t lda) {
   std::vector<int> pivot(n);
   int sign;
   if (!LUDecompose(lu.data(), n, ld, pivot.data(), sign)) return false;
+  // Factors that overflowed (or came from an infinity or NaN) give no inverse.
+  for (double x : lu)
+    if (!std::isfinite(x)) return false;
   const double* f = lu.data();
   const auto& K = Kernels();
 
@@ -192,9 +209,13 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
   // An infinity or NaN would pass every negligibility test against an
   // infinite norm (or none against a NaN): refuse it rather than report
   // garbage as converged.
+  double amax = 0;
   for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j)
-      if (!std::isfinite(a[i * lda + j])) return false;
+    for (int j = 0; j < n; ++j) {
+      const double x = std::fabs(a[i * lda + j]);
+      if (!std::isfinite(x)) return false;
+      amax = std::max(amax, x);
+    }
   if (m < n) {
     // Zero rows added below make it square without changing w or V; the
     // first m rows of the square U then satisfy A = U diag(w) V^T, and U^T b
@@ -209,6 +230,18 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
   const auto& K = Kernels();
   auto A = [a, lda](int i, int j) -> double& { return a[i * lda + j]; };
   std::vector<double> rv1(n), fj(n);
+
+  // Column sums and the products of the shift overflow for large elements
+  // and underflow for small ones: outside 2^-256..2^256 the matrix is
+  // decomposed scaled by a power of two and w scaled back at the end. The
+  // scaling is exact and every step is homogeneous, so the results are
+  // those of the unscaled matrix wherever that stays in range.
+  int exponent = 0;
+  if (amax > 0x1p256 || (amax > 0 && amax < 0x1p-256)) {
+    std::frexp(amax, &exponent);
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < n; ++j) A(i, j) = std::ldexp(A(i, j), -exponent);
+  }
 
   // 1. Householder reduction to bidiagonal form. The left transformations
   // need column sums; they are gathered row by row, which gives each sum
@@ -227,7 +260,7 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
           s += A(k, i) * A(k, i);
         }
         const double f = A(i, i);
-        g = -Sign(std::sqrt(s), f);
+        g = -WithSignOf(std::sqrt(s), f);
         const double h = f * g - s;
         A(i, i) = f - g;
         if (l < n) {
@@ -251,7 +284,7 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
           s += ai[k] * ai[k];
         }
         const double f = ai[l];
-        g = -Sign(std::sqrt(s), f);
+        g = -WithSignOf(std::sqrt(s), f);
         const double h = f * g - s;
         ai[l] = f - g;
         for (int k = l; k < n; ++k) rv1[k] = ai[k] / h;
@@ -333,11 +366,9 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
           rv1[i] = c * rv1[i];
           if (Negligible(f, anorm)) break;
           g = w[i];
-          double h = Pythag(f, g);
+          const double h = Pythag(f, g);
           w[i] = h;
-          h = 1 / h;
-          c = g * h;
-          s = -f * h;
+          RotationOf(g, -f, h, c, s);
           K.Rotate(&UT(nm, 0), &UT(i, 0), c, s, m);
         }
       }
@@ -358,7 +389,7 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
       double h = rv1[k];
       double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
       g = Pythag(f, 1);
-      f = ((x - z) * (x + z) + h * ((y / (f + Sign(g, f))) - h)) / x;
+      f = ((x - z) * (x + z) + h * ((y / (f + WithSignOf(g, f))) - h)) / x;
       // QR sweep.
       double c = 1, s = 1;
       for (int j = l; j <= nm; ++j) {
@@ -383,11 +414,7 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
         K.Rotate(&VT(j, 0), &VT(i, 0), c, s, n);
         z = Pythag(f, h);
         w[j] = z;
-        if (z != 0) {
-          z = 1 / z;
-          c = f * z;
-          s = h * z;
-        }
+        if (z != 0) RotationOf(f, h, z, c, s);
         f = c * g + s * y;
         x = c * y - s * g;
         K.Rotate(&UT(j, 0), &UT(i, 0), c, s, m);
@@ -402,6 +429,12 @@ bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, dou
 
   Transpose(ut, n, m, m, a, lda);
   Transpose(vt, n, n, n, v, ldv);
+  if (exponent != 0) {
+    for (int i = 0; i < n; ++i) {
+      w[i] = std::ldexp(w[i], exponent);
+      if (!std::isfinite(w[i])) converged = false;  // beyond the largest double
+    }
+  }
   return converged;
 }
 

@@ -38,7 +38,8 @@ long double DeterminantOf(const double* a, int n, std::ptrdiff_t lda);
 // Inverse of the square matrix a in place: LU decomposition of a copy, then
 // forward substitution of the permuted unit vectors (skipping their leading
 // zeros) and back substitution. False, with a left as it was, when the
-// matrix is singular in the sense of LUDecompose. The residual |AX - I| is
+// matrix is singular in the sense of LUDecompose, or when its factors are
+// not finite (an infinity or NaN in it, or overflow). The residual |AX - I| is
 // of the order of the condition number times the rounding unit.
 bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 
@@ -55,7 +56,9 @@ bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 // bidiagonal row norm. Adds 1 to ProcStat per outer step of each of the four
 // phases (4n in all). False when some singular value has not converged in
 // 30 QR steps; a, w and v then hold the last iterates. False at once, with
-// nothing changed, for a matrix holding an infinity or NaN. Backward stable:
+// nothing changed, for a matrix holding an infinity or NaN, and false when
+// a singular value lies beyond the largest double. Matrices of very large or
+// very small elements are decomposed scaled by a power of two. Backward stable:
 // U diag(w) V^T reproduces A to a small multiple of the rounding unit times
 // its norm.
 bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, double* w, double* v,

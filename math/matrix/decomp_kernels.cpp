@@ -19,7 +19,10 @@ namespace sse2 {
 #undef QEL_NV
 }  // namespace sse2
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The wider variants rely on GCC's target pragmas; other compilers (clang
+// builds the fuzz targets) keep to the portable kernels, which give the
+// same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QEL_WIDE_KERNELS 1
 
 #pragma GCC push_options

@@ -221,15 +221,17 @@ TEST(Invert, SmallCases) {
 
 TEST(Invert, FailureLeavesTheMatrixAsItWas) {
   const std::vector<std::vector<double>> cases = {
-      {1, 2, 2, 4},                 // dependent rows: a pivot vanishes
-      {1, 2, 3, 0, 0, 0, 4, 5, 6},  // zero row
-      {0},
+      {1, 2, 2, 4},                   // dependent rows: a pivot vanishes
+      {1, 2, 3, 0, 0, 0, 4, 5, 6},    // zero row
+      {0},                            //
+      {1, 2, 3, NAN},                 // not finite
+      {1e308, 1e308, -1e308, 1e308},  // the elimination overflows
   };
   for (const auto& c : cases) {
     std::vector<double> a = c;
     const int n = static_cast<int>(std::lround(std::sqrt(double(a.size()))));
     EXPECT_FALSE(InvertInPlace(a.data(), n, n));
-    EXPECT_EQ(a, c);
+    EXPECT_EQ(std::memcmp(a.data(), c.data(), a.size() * sizeof(double)), 0);
   }
   // Two equal rows at a size that goes through the blocked path: they stay
   // equal through the elimination, so one of them ends as an exact zero.
@@ -393,6 +395,35 @@ TEST(SingularValueDecomposition, RefusesInfinitiesAndNaNs) {
     EXPECT_EQ(std::memcmp(s.u.data(), before.data(), before.v.size() * sizeof(double)), 0);
     EXPECT_TRUE(SingularValuesOf(a.data(), 6, 4, 4).empty());
   }
+}
+
+TEST(SingularValueDecomposition, ExtremeMagnitudes) {
+  // Far above and below the range where squares stay finite and normal:
+  // the same decomposition as the moderate matrix, scaled.
+  const Mat base = Random(7, 5, 43);
+  const std::vector<double> reference = Sorted(Decompose(base).w);
+  for (double factor : {1e300, 1e-300, 0x1p-1060}) {
+    SCOPED_TRACE(factor);
+    Mat a = base;
+    for (double& x : a.v) x *= factor;
+    const Svd s = Decompose(a);
+    ASSERT_TRUE(s.ok);
+    const std::vector<double> w = Sorted(s.w);
+    const double tol = factor < 0x1p-1000 ? 1e-3 : 1e-13;  // subnormal inputs keep few digits
+    for (size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i] / factor, reference[i], tol);
+  }
+  // A singular value in the subnormal range: no rotation may take its
+  // reciprocal.
+  Mat tiny(2, 2);
+  tiny.v = {-12.375, -12.5, 0x0.000000000000ep-1022, 0};
+  const Svd t = Decompose(tiny);
+  ASSERT_TRUE(t.ok);
+  for (double x : t.w) EXPECT_TRUE(std::isfinite(x));
+  EXPECT_NEAR(Sorted(t.w)[0], std::hypot(12.375, 12.5), 1e-13);
+  // A singular value beyond the largest double cannot be given.
+  Mat big(2, 1);
+  big.v = {1.5e308, 1.5e308};
+  EXPECT_FALSE(Decompose(big).ok);
 }
 
 TEST(SingularValuesOf, AnyShapeSortedDescending) {
