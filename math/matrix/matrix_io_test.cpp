@@ -151,8 +151,8 @@ TEST(MatrixXML, BadDocumentsLeaveTheMatrixAlone) {
       "<numcols>-1</numcols><numrows>1</numrows></matrix>",
       "<numcols>99999999999</numcols><numrows>1</numrows></matrix>",
       "<numcols>2000000000</numcols><numrows>2000000000</numrows></matrix>",  // no room made for it
-      "<numcols>0</numcols><numrows>300000000</numrows></matrix>",  // no cells, but a column of storage
-      "<numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell>",  // no end
+      "<numcols>0</numcols><numrows>300000000</numrows></matrix>",            // no cells, but a column of storage
+      "<numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell>",   // no end
       "<numcols>1</numcols><numrows>1</numrows><bogus /><cell col=1 row=1>5</cell></matrix>",
       "<numcols>1</numcols><numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell></matrix>",
   };
@@ -170,7 +170,8 @@ TEST(MatrixXML, BadDocumentsLeaveTheMatrixAlone) {
   }
   auto m = Mat({{7, 8}});
   QEL_platform::TMemoryStream s;
-  QEL_streams::WriteStringStream(s, head + "<numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell></matrix>");
+  QEL_streams::WriteStringStream(s,
+                                 head + "<numcols>1</numcols><numrows>1</numrows><cell col=1 row=1>5</cell></matrix>");
   s.SetPosition(0);
   EXPECT_FALSE(m->ReadFromXMLStream(s, "y"));  // another identifier
   s.SetPosition(0);
@@ -182,14 +183,14 @@ TEST_F(MatrixFiles, BadTextFilesLeaveTheMatrixAlone) {
   const char* texts[] = {
       "",
       "2",
-      "2 1\n1",            // a value missing
-      "2 1\n1 x",          // not a number
-      "1 1\n1 2",          // something after the last value
+      "2 1\n1",    // a value missing
+      "2 1\n1 x",  // not a number
+      "1 1\n1 2",  // something after the last value
       "-1 1\n",
       "1.5 1\n1",
       "40000 40000\n1 2",  // far more than the file holds: refused before allocating
       "2147483647 2147483647\n0",
-      "300000000 0\n",   // no values, but a whole row of storage
+      "300000000 0\n",  // no values, but a whole row of storage
   };
   int k = 0;
   for (const char* text : texts) {
@@ -221,13 +222,12 @@ TEST(MatrixDump, BadDumpsLeaveMatrixAndStreamAlone) {
     long double cols, rows;
     int values;
   } cases[] = {
-      {2, 2, 3},         // ends early
-      {-1, 2, 0},        // negative size
-      {1.5, 2, 3},       // not a whole number
-      {NAN, 1, 1},
-      {3e9, 1, 1},       // beyond 32 bits
-      {2e9, 2e9, 4},     // far more than the stream holds: refused before allocating
-      {0, 3e8, 0},       // no values, but a whole column of storage
+      {2, 2, 3},                   // ends early
+      {-1, 2, 0},                  // negative size
+      {1.5, 2, 3},                 // not a whole number
+      {NAN, 1, 1},   {3e9, 1, 1},  // beyond 32 bits
+      {2e9, 2e9, 4},               // far more than the stream holds: refused before allocating
+      {0, 3e8, 0},                 // no values, but a whole column of storage
   };
   for (const Case& c : cases) {
     auto s = dump(c.cols, c.rows, c.values);

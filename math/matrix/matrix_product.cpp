@@ -19,6 +19,7 @@
 #endif
 
 #include "math/matrix/matrix.h"
+#include "math/matrix/matrix_kernels.h"
 #include "math/vector/vector.h"
 
 namespace QEL_matrix {
@@ -70,8 +71,7 @@ void StoreTile(const double* t, double* c, std::ptrdiff_t ldc, int mr, int nr, b
     for (int j = 0; j < nr; ++j) c[i * ldc + j] = first ? t[i * kNR + j] : c[i * ldc + j] + t[i * kNR + j];
 }
 
-void TilePlain(int kc, const double* a, const double* b, double* c, std::ptrdiff_t ldc, int mr, int nr,
-               bool first) {
+void TilePlain(int kc, const double* a, const double* b, double* c, std::ptrdiff_t ldc, int mr, int nr, bool first) {
   double t[kMR * kNR] = {};
   for (int p = 0; p < kc; ++p, a += kMR, b += kNR)
     for (int i = 0; i < kMR; ++i) {
@@ -83,7 +83,7 @@ void TilePlain(int kc, const double* a, const double* b, double* c, std::ptrdiff
 
 #ifdef QEL_MATRIX_X86
 __attribute__((target("avx2,fma"))) void TileAvx2(int kc, const double* a, const double* b, double* c,
-                                                   std::ptrdiff_t ldc, int mr, int nr, bool first) {
+                                                  std::ptrdiff_t ldc, int mr, int nr, bool first) {
   __m256d c00 = _mm256_setzero_pd(), c01 = _mm256_setzero_pd();
   __m256d c10 = _mm256_setzero_pd(), c11 = _mm256_setzero_pd();
   __m256d c20 = _mm256_setzero_pd(), c21 = _mm256_setzero_pd();
@@ -136,22 +136,36 @@ __attribute__((target("avx2,fma"))) void TileAvx2(int kc, const double* a, const
 
 using TTile = void (*)(int, const double*, const double*, double*, std::ptrdiff_t, int, int, bool);
 
-TTile ChooseTile() {
+bool HasAvx2() {
 #ifdef QEL_MATRIX_X86
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return TileAvx2;
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+#else
+  return false;
 #endif
+}
+
+TTile TileOf(detail::TGemmPath Path) {
+#ifdef QEL_MATRIX_X86
+  if (Path == detail::TGemmPath::Avx2 || (Path == detail::TGemmPath::Best && HasAvx2())) return TileAvx2;
+#endif
+  (void)Path;
   return TilePlain;
 }
 
-// C (m x n, row stride ldc) := A B with A m x k and B k x n. Every element of
-// C is written, also when k = 0 (then 0).
-void Gemm(int m, int n, int k, const TView& a, const TView& b, double* c, std::ptrdiff_t ldc) {
+}  // namespace
+
+bool detail::GemmPathAvailable(TGemmPath Path) { return Path != TGemmPath::Avx2 || HasAvx2(); }
+
+void detail::Gemm(TGemmPath Path, int m, int n, int k, const double* a_data, std::ptrdiff_t rsa, std::ptrdiff_t csa,
+                  const double* b_data, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc) {
+  const TView a{a_data, rsa, csa}, b{b_data, ldb, 1};
   if (m <= 0 || n <= 0) return;
   if (k <= 0) {
     for (int i = 0; i < m; ++i) std::fill_n(c + i * ldc, n, 0.0);
     return;
   }
-  static const TTile tile = ChooseTile();
+  const TTile tile = TileOf(Path);
   const int nc_max = std::min(kNC, (n + kNR - 1) / kNR * kNR);
   const int mc_max = std::min(kMC, (m + kMR - 1) / kMR * kMR);
   const int kc_max = std::min(kKC, k);
@@ -173,17 +187,19 @@ void Gemm(int m, int n, int k, const TView& a, const TView& b, double* c, std::p
   }
 }
 
+namespace {
+
 // P := A B (A P.NrOfRows x Inner); then Self's Changed.
 bool ProductInto(TMatrix* Self, const TView& A, int32_t Inner, const TMatrix* B, TMatrix* P) {
   const int32_t m = P->NrOfRows(), n = P->NrOfColumns();
-  const TView b{B->Data(), B->Stride(), 1};
   if (m > 0 && n > 0) {
     // Straight into P unless P is an operand or reports each element.
     if (P != Self && P != B && !P->OnChange) {
-      Gemm(m, n, Inner, A, b, P->Data(), P->Stride());
+      detail::Gemm(detail::TGemmPath::Best, m, n, Inner, A.p, A.rs, A.cs, B->Data(), B->Stride(), P->Data(),
+                   P->Stride());
     } else {
       std::vector<double> c(static_cast<size_t>(m) * n);
-      Gemm(m, n, Inner, A, b, c.data(), n);
+      detail::Gemm(detail::TGemmPath::Best, m, n, Inner, A.p, A.rs, A.cs, B->Data(), B->Stride(), c.data(), n);
       if (!P->OnChange) {
         std::copy(c.begin(), c.end(), P->Data());
       } else {

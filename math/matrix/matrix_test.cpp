@@ -9,6 +9,7 @@
 #include "base/dstruct/checksums.h"
 #include "math/math1/math1_format.h"
 #include "math/matrix/intmatrix.h"
+#include "math/matrix/matrix_kernels.h"
 #include "math/matrix/matrix_testing.h"
 #include "math/vector/vector.h"
 #include "platform/system/system.h"
@@ -330,6 +331,27 @@ TEST(MatrixProduct, AgreesWithEigenOverShapes) {
     ASSERT_TRUE(at->TransposeAndMultiply(b.get(), &p));
     expected = ToEigen(*at).transpose() * ToEigen(*b);
     EXPECT_LE((ToEigen(p) - expected).cwiseAbs().maxCoeff(), 1e-13 * k) << m << "x" << k << "x" << n;
+  }
+}
+
+TEST(MatrixProduct, EveryProcessorPathAgreesWithEigen) {
+  using detail::TGemmPath;
+  std::mt19937 gen(17);
+  for (TGemmPath path : {TGemmPath::Plain, TGemmPath::Avx2}) {
+    if (!detail::GemmPathAvailable(path)) continue;
+    for (auto [m, k, n] : {std::array{5, 3, 7}, {6, 8, 8}, {103, 300, 19}, {97, 257, 2050}}) {
+      auto a = Random(k, m, gen);
+      auto b = Random(n, k, gen);
+      RowMajor c(m, n);
+      detail::Gemm(path, m, n, k, a->Data(), a->Stride(), 1, b->Data(), b->Stride(), c.data(), n);
+      const RowMajor expected = ToEigen(*a) * ToEigen(*b);
+      EXPECT_LE((c - expected).cwiseAbs().maxCoeff(), 1e-13 * k) << static_cast<int>(path) << ": " << m;
+      // The transposed operand through swapped strides.
+      auto at = Random(m, k, gen);
+      detail::Gemm(path, m, n, k, at->Data(), 1, at->Stride(), b->Data(), b->Stride(), c.data(), n);
+      const RowMajor expected_t = ToEigen(*at).transpose() * ToEigen(*b);
+      EXPECT_LE((c - expected_t).cwiseAbs().maxCoeff(), 1e-13 * k) << static_cast<int>(path) << ": " << m;
+    }
   }
 }
 
