@@ -3,12 +3,10 @@
 #include "math/matrix/matrix.h"
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
-#include "base/dstruct/checksums.h"
-#include "math/math1/math1_format.h"
 #include "math/math1/math1_random.h"
 #include "math/matrix/intmatrix.h"
 #include "math/vector/vector.h"
@@ -104,17 +102,18 @@ void TMatrix::Clone(const TMatrix* Source) {
 }
 
 std::string TMatrix::CRCofData() const {
-  uint32_t crc[8];
-  std::fill(std::begin(crc), std::end(crc), 0xFFFFFFFFu);
+  // The vector's checksum over the elements in column-major order; no
+  // element at all leaves every register at its start value.
+  if (!Addressable()) return std::string(64, '0');
+  const int64_t count = int64_t{ncols_} * nrows_;
+  if (count > std::numeric_limits<int32_t>::max())  // beyond what the work vector can hold
+    throw EQELMatrixError(ComponentMessage(this, QEL_qelbase::kNotEnoughMemory));
+  QEL_vector::TVector columns;
+  columns.Resize(static_cast<int32_t>(count));
+  double* out = columns.Data();
   for (int32_t c = 1; c <= ncols_; ++c)
-    for (int32_t r = 1; r <= nrows_; ++r) {
-      uint8_t bytes[8];
-      std::memcpy(bytes, &data_[Index(c, r)], 8);  // little-endian host
-      for (int j = 0; j < 8; ++j) crc[j] = QEL_dstruct::CalcNextCRC32(bytes[j], crc[j]);
-    }
-  std::string text;
-  for (uint32_t v : crc) text += QEL_math1::Hex(static_cast<int32_t>(v ^ 0xFFFFFFFFu), 8);
-  return text;
+    for (int32_t r = 1; r <= nrows_; ++r) *out++ = data_[Index(c, r)];
+  return columns.CRCofData();
 }
 
 int32_t TMatrix::GetFPrecis(int32_t Index) const { return fprecis_[Index <= 1 ? 0 : 1]; }
