@@ -49,9 +49,10 @@ bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 // matrix. a is replaced by U (m x n, orthonormal columns), w (n values)
 // receives the singular values (non-negative, in no particular order) and
 // v (n x n, row stride ldv) the right singular vectors as its columns. With
-// fewer rows than columns the matrix is completed by zero rows: w then has
-// at least n - m zeros and U is the first m rows of the square factor, so
-// reconstruction, back-substitution and pseudo-inverse stay right.
+// fewer rows than columns the matrix is completed by zero rows: at least
+// n - m of the w are then zero up to rounding, and U is the first m rows of
+// the square factor, so reconstruction, back-substitution and pseudo-inverse
+// stay right.
 // Negligibility is tested in extended precision against the largest
 // bidiagonal row norm. Adds 1 to ProcStat per outer step of each of the four
 // phases (4n in all). False when some singular value has not converged in
