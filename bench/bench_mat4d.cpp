@@ -1,7 +1,8 @@
 // The 4-D array's binary file: writing a 256 MiB array and reading it back,
 // beside `cp` copying a 256 MiB file in the same temporary directory (one
 // read and one write of the same number of bytes). Wall-clock times; the
-// summary gives ours over cp's. Temporary files live in $TMPDIR and are
+// summary gives ours over cp's, reading back into the same array and into
+// a new one. Temporary files live in $TMPDIR and are
 // removed at the end.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,18 @@ void BM_SaveLoad_qel(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * Source().NrOfElem() * 8);
 }
 
+// The same, each time into a new array: the first touch of a fresh 256 MiB
+// block is paid on every load.
+void BM_SaveLoadFresh_qel(benchmark::State& state) {
+  const std::string file = (Dir() / "array.bin").string();
+  for (auto _ : state) {
+    QEL_matrix::TMat4D back;
+    if (!Source().SaveBinary(file, 0, 0) || !back.LoadBinary(file, 0, 0)) state.SkipWithError("transfer failed");
+    benchmark::DoNotOptimize(back.Data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * Source().NrOfElem() * 8);
+}
+
 void BM_cp(benchmark::State& state) {
   const fs::path src = Dir() / "cp_src.bin", dst = Dir() / "cp_dst.bin";
   {
@@ -62,6 +75,7 @@ void BM_cp(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveLoad_qel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SaveLoadFresh_qel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 class Recorder : public benchmark::ConsoleReporter {
@@ -85,9 +99,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&recorder);
   fs::remove_all(Dir());
   const double ours = recorder.times["BM_SaveLoad_qel/min_time:2.000/real_time"];
+  const double fresh = recorder.times["BM_SaveLoadFresh_qel/min_time:2.000/real_time"];
   const double cp = recorder.times["BM_cp/min_time:2.000/real_time"];
   std::printf("\n256 MiB, wall clock: SaveBinary + LoadBinary %.1f ms, cp %.1f ms, ours / cp = %.2f\n", ours, cp,
               cp > 0 ? ours / cp : 0.0);
+  std::printf("  loading into a new array each time: %.1f ms, ours / cp = %.2f\n", fresh, cp > 0 ? fresh / cp : 0.0);
   benchmark::Shutdown();
   return 0;
 }

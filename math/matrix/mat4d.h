@@ -191,7 +191,11 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
   bool SaveBinary(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
   // Replaces size, DataID and contents by the chosen stored time slots.
   // False, with the array unchanged, for an invalid header, an empty slot
-  // range or a file that ends early.
+  // range or a file that ends early: all of that is known before a value
+  // is read. When the array already holds as many values as are loaded,
+  // they are read into its block in place; only a failure of the device
+  // during that read (raised by the file layer) or a file cut short at the
+  // same moment can then leave the values partly replaced.
   bool LoadBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot);
   bool LoadBinary(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot);
   // The header's counts and DataID; true (and the outputs set) only for a

@@ -222,12 +222,17 @@ bool TMat4D::LoadBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot) {
   if (!SlotRange(FirstSlot, LastSlot, h.n[3])) return false;
   const detail::TShape4D to{{h.n[0], h.n[1], h.n[2], LastSlot - FirstSlot + 1}};
   const int64_t plane = int64_t(to.n[0]) * to.n[1] * to.n[2];
-  // Read into a fresh block so that a file ending early leaves the array
-  // as it was.
-  detail::TBlock block = detail::AllocateBlock(this, to.Count());
   Stream.SetPosition(DataPosition(plane * (FirstSlot - 1)));
-  if (!ReadValues(Stream, block.get(), to.Count())) return false;
-  data_ = std::move(block);
+  if (to.Count() == NrOfElem()) {
+    // The header has shown that every value is there, so the block in use
+    // can take them directly: a fresh block of this size would cost more in
+    // page faults than the read itself.
+    if (!ReadValues(Stream, data_.get(), to.Count())) return false;
+  } else {
+    detail::TBlock block = detail::AllocateBlock(this, to.Count());
+    if (!ReadValues(Stream, block.get(), to.Count())) return false;
+    data_ = std::move(block);
+  }
   shape_ = to;
   DataID = h.id;
   Changed();

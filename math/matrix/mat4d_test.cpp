@@ -366,6 +366,14 @@ TEST(TMat4DBinary, BlocksHeaderAndExactRoundTrip) {
   auto slot2 = Numbered(10, 10, 10, 3);
   slot2->Cut(0, 0, 0, 0, 0, 0, 2, 2);
   EXPECT_EQ(Bits(back), Bits(*slot2));
+  // An array of as many values in another shape takes the file's shape.
+  TMat4D same;
+  same.Resize(1000, 1, 1, 1);
+  same.DataID = "old";
+  ASSERT_TRUE(same.LoadBinary(file, 3, 3));
+  EXPECT_EQ(Dims(same), (std::array<int32_t, 4>{10, 10, 10, 1}));
+  EXPECT_EQ(same.DataID, "temperature");
+  EXPECT_EQ(same.GetVal(10, 10, 10, 1), 10 + 100 + 1000 + 3000);
   // LastSlot is lowered to the slots stored.
   ASSERT_TRUE(back.LoadBinary(file, 2, 99));
   EXPECT_EQ(back.NrOfTimeSlots(), 2);
