@@ -1,15 +1,12 @@
 // Checksum of the flat blocks of the 3-D and 4-D arrays and the integer
 // matrix.
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
 
-#include "base/dstruct/checksums.h"
 #include "base/qelbase/qelbase.h"
-#include "math/math1/math1_format.h"
 #include "math/math1/math1_random.h"
 #include "math/matrix/mat4d_block.h"
 #include "platform/system/system.h"
@@ -58,30 +55,6 @@ void FillUniform(double* Data, int64_t Count, double Low, double High) {
 
 void FillGauss(double* Data, int64_t Count, double Mean, double StdDev) {
   for (int64_t i = 0; i < Count; ++i) Data[i] = QEL_math1::GRandom() * StdDev + Mean;
-}
-
-std::string ByteLaneCRC(const void* Data, int64_t Count, int Width) {
-  // The bytes of each lane are gathered into a buffer and fed to the bulk
-  // CRC, which is far faster than one table step per byte.
-  constexpr int64_t kChunk = 4096;
-  uint32_t crc[8];
-  uint8_t lane[8][kChunk];
-  for (int j = 0; j < Width; ++j) crc[j] = 0xFFFFFFFFu;
-  const auto* p = static_cast<const uint8_t*>(Data);
-  for (int64_t done = 0; done < Count;) {
-    const int64_t n = std::min(kChunk, Count - done);
-    for (int64_t i = 0; i < n; ++i, p += Width)
-      for (int j = 0; j < Width; ++j) {
-        // Byte j of the little-endian form, whatever the host's order.
-        const int b = std::endian::native == std::endian::little ? j : Width - 1 - j;
-        lane[j][i] = p[b];
-      }
-    for (int j = 0; j < Width; ++j) crc[j] = QEL_dstruct::UpdateCRC32(crc[j], lane[j], static_cast<size_t>(n));
-    done += n;
-  }
-  std::string text;
-  for (int j = 0; j < Width; ++j) text += QEL_math1::Hex(static_cast<int32_t>(crc[j] ^ 0xFFFFFFFFu), 8);
-  return text;
 }
 
 }  // namespace QEL_matrix::detail

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/univconst/univconst.h"
+#include "math/vector/vector_kernels.h"
 #include "platform/classes/classes.h"
 
 namespace QEL_matrix::detail {
@@ -219,10 +220,7 @@ TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, TBl
 void FillUniform(double* Data, int64_t Count, double Low, double High);
 void FillGauss(double* Data, int64_t Count, double Mean, double StdDev);
 
-// Checksum text of count values of Width bytes each (8 for doubles, 4 for
-// 32-bit integers) in native byte order: one CRC-32 register per byte of a
-// value, register j fed byte j of the little-endian form of every value;
-// each register as 8 hexadecimal digits.
-std::string ByteLaneCRC(const void* Data, int64_t Count, int Width);
+// The checksum text of the arrays is the vectors' byte-lane CRC.
+using QEL_vector::detail::ByteLaneCRC;
 
 }  // namespace QEL_matrix::detail
