@@ -46,6 +46,21 @@ inline int64_t CheckedCount(const std::array<int32_t, 4>& n) {
   return count;
 }
 
+// Storage holds at least one element along every extent, so an array
+// announced as 0 x n still takes n elements: a reader accepts a size with an
+// empty extent only up to this many stored elements beyond the values its
+// input carries, so that a few bytes of input never drive a huge allocation.
+constexpr int64_t kEmptyAllowance = int64_t{1} << 16;
+
+inline bool StorageFits(const std::array<int32_t, 4>& n, int64_t Values) {
+  int64_t stored = 1;
+  for (int32_t e : n) {
+    stored *= std::max<int64_t>(e, 1);
+    if (stored > Values + kEmptyAllowance) return false;
+  }
+  return true;
+}
+
 // A range pair of one dimension: (0, 0) is the whole extent, anything else is
 // forced into 1..n and put in order.
 inline void ValidRange(int32_t& lo, int32_t& hi, int32_t n) {

@@ -35,7 +35,10 @@ std::string_view Trimmed(std::string_view s) {
 template <typename T>
 bool ParseWhole(std::string_view token, T& x) {
   token = Trimmed(token);
-  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+    if (!token.empty() && token.front() == '-') return false;
+  }
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), x);
   return !token.empty() && ec == std::errc() && end == token.data() + token.size();
 }
@@ -49,7 +52,7 @@ bool ReadBody(QEL_streams::TByteSource& In, const TXMLKind& Kind, TXMLArray& Out
   std::vector<TCell> cells;
   std::array<int32_t, 4> n{-1, -1, -1, -1};
   for (int d = Kind.Dims; d < 4; ++d) n[d] = 1;
-  const int32_t least = Kind.Integers ? 0 : 1;
+  const int32_t least = Kind.Integers || Kind.EmptyAllowed ? 0 : 1;
   auto known = [&] { return std::all_of(n.begin(), n.end(), [&](int32_t e) { return e >= least; }); };
   // Elements announced: 0 when an extent is 0, -1 when too many to address.
   auto count = [&] { return std::find(n.begin(), n.end(), 0) != n.end() ? 0 : CheckedCount(n); };
@@ -78,7 +81,7 @@ bool ReadBody(QEL_streams::TByteSource& In, const TXMLKind& Kind, TXMLArray& Out
     } else if (tag == xmlMatEnd) {
       if (!known()) return false;
       const int64_t total = count();
-      if (total < 0 || static_cast<int64_t>(cells.size()) != total) return false;
+      if (total < 0 || static_cast<int64_t>(cells.size()) != total || !StorageFits(n, total)) return false;
       std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.index < b.index; });
       for (int64_t k = 0; k < total; ++k)
         if (cells[k].index != k) return false;  // a duplicate, so another one is missing

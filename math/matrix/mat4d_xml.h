@@ -9,7 +9,8 @@
 // never with the announced extents) and accepts the form only when the
 // cells cover every element exactly once, every extent is positive (an
 // integer matrix may have 0 columns or rows) and every value is a number
-// (for integer matrices a 32-bit integer); otherwise it reports false and
+// (for integer matrices a 32-bit integer), and an empty extent does not ask
+// for storage the input does not justify; otherwise it reports false and
 // the caller's array is left alone. DataID is not read back: the caller
 // names the object it wants by its identifier.
 #pragma once
@@ -39,6 +40,7 @@ struct TXMLKind {
   const char* ClassName;  // the comment's kind
   int Dims;               // 2, 3 or 4 extents
   bool Integers;          // a matrix of 32-bit integers (extents may be 0)
+  bool EmptyAllowed = false;  // extents may be 0 for a class of real values too
 };
 
 // The lines of the form; Value(k) gives element k of the flat order.

@@ -16,6 +16,7 @@
 #include "base/streams/streams_tags.h"
 #include "base/streams/streams_textfile.h"
 #include "math/matrix/mat4d.h"
+#include "math/matrix/mat4d_xml.h"
 #include "math/matrix/matrix.h"
 #include "platform/textfile/extended.h"
 #include "platform/textfile/textfile.h"
@@ -25,6 +26,7 @@ namespace QEL_matrix {
 namespace {
 
 using QEL_platform::TStream;
+using detail::Guarded;
 
 constexpr const char* kRoot = "matrix";
 constexpr const char* kKind = "TMatrix";
@@ -54,12 +56,6 @@ bool ParseCount(std::string_view token, int32_t& n) {
   return ec == std::errc() && end == token.data() + token.size() && !token.empty() && n >= 0;
 }
 
-std::string Trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 // Splits text at blanks, TABs, line ends and other control bytes.
 class TTokens {
  public:
@@ -78,84 +74,11 @@ class TTokens {
   size_t pos_ = 0;
 };
 
-// Storage holds at least one column and one row, so a matrix announced as
-// 0 x n still takes n elements: a size with an empty dimension is accepted
-// only up to this many stored elements beyond the values the input carries.
-constexpr int64_t kEmptyAllowance = int64_t{1} << 16;
+bool StorageFits(int32_t cols, int32_t rows, int64_t values) { return detail::StorageFits({cols, rows, 1, 1}, values); }
 
-bool StorageFits(int32_t cols, int32_t rows, int64_t values) {
-  return int64_t{std::max(cols, 1)} * std::max(rows, 1) <= values + kEmptyAllowance;
-}
-
-// A loaded matrix, not yet handed over: size and row-major values.
-struct TLoaded {
-  int32_t cols = 0, rows = 0;
-  std::vector<double> values;
-};
-
-// The body of the XML form after the root tag: numcols and numrows, then
-// one cell per element, in any order, then the closing root tag. Cells are
-// collected as they come (memory grows with the input only) and must cover
-// every element exactly once.
-bool ReadXMLBody(QEL_streams::TByteSource& In, TLoaded& out) {
-  const QEL_streams::TTagList tags(xmlMatTagNames.begin(), xmlMatTagNames.end());
-  struct TCell {
-    int64_t index;
-    double value;
-  };
-  std::vector<TCell> cells;
-  int32_t cols = -1, rows = -1;
-  for (;;) {
-    std::string attributes, contents;
-    switch (QEL_streams::ReadNextTag(In, tags, attributes, contents)) {
-      case xmlMatNumCols:
-        if (cols >= 0 || !ParseCount(Trimmed(contents), cols)) return false;
-        break;
-      case xmlMatNumRows:
-        if (rows >= 0 || !ParseCount(Trimmed(contents), rows)) return false;
-        break;
-      case xmlMatCell: {
-        int32_t c, r;
-        double v;
-        if (cols < 0 || rows < 0 || !ParseCount(QEL_streams::ScanForXMLAttrib(attributes, "col"), c) ||
-            !ParseCount(QEL_streams::ScanForXMLAttrib(attributes, "row"), r) || c < 1 || c > cols || r < 1 ||
-            r > rows || !ParseNumber(Trimmed(contents), v))
-          return false;
-        cells.push_back({static_cast<int64_t>(r - 1) * cols + (c - 1), v});
-        break;
-      }
-      case xmlMatEnd: {
-        if (cols < 0 || rows < 0) return false;
-        const int64_t count = static_cast<int64_t>(cols) * rows;
-        if (static_cast<int64_t>(cells.size()) != count || !StorageFits(cols, rows, count)) return false;
-        std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.index < b.index; });
-        for (int64_t k = 0; k < count; ++k)
-          if (cells[k].index != k) return false;  // a duplicate, so another one is missing
-        out.cols = cols;
-        out.rows = rows;
-        out.values.resize(static_cast<size_t>(count));
-        for (int64_t k = 0; k < count; ++k) out.values[k] = cells[k].value;
-        return true;
-      }
-      default:  // another object's tag, an unknown one, or the end of the input
-        return false;
-    }
-  }
-}
-
-// Runs a reader, mapping the failures of the platform and of memory to false.
-template <typename F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const QEL_platform::Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-}
+// The XML form is the one of the integer matrix and the arrays, with real
+// values and empty extents allowed.
+constexpr detail::TXMLKind kXMLKind{kKind, 2, false, true};
 
 }  // namespace
 
@@ -175,74 +98,41 @@ void TMatrix::TakeLoaded(int32_t Cols, int32_t Rows, std::vector<double>& Values
 // XML form
 
 std::vector<std::string> TMatrix::XMLLines(bool CreateHeader, int32_t Indent) const {
-  std::vector<std::string> lines =
-      QEL_streams::EnvelopeOpening(CreateHeader, kKind, kRoot, "", DataID, Indent);
-  const std::string prefix = QEL_streams::EnvelopeElementPrefix(Indent);
-  lines.push_back(prefix + "<numcols>" + std::to_string(ncols_) + "</numcols>");
-  lines.push_back(prefix + "<numrows>" + std::to_string(nrows_) + "</numrows>");
-  for (int32_t r = 1; r <= nrows_; ++r)
-    for (int32_t c = 1; c <= ncols_; ++c)
-      lines.push_back(prefix + "<cell col=" + std::to_string(c) + " row=" + std::to_string(r) + ">" +
-                      NumberText(data_[Index(c, r)]) + "</cell>");
-  lines.push_back(QEL_streams::EnvelopeClosing(kRoot, Indent));
-  return lines;
+  return detail::ArrayXMLLines(kXMLKind, CreateHeader, Indent, DataID, detail::TShape4D{{ncols_, nrows_, 1, 1}},
+                               [this](int64_t k) { return data_[static_cast<size_t>(k)]; });
 }
 
 void TMatrix::WriteToXMLStream(QEL_platform::TStream& Stream, bool CreateHeader, int32_t Indent) const {
-  for (const std::string& line : XMLLines(CreateHeader, Indent)) QEL_streams::WriteLnStream(Stream, line);
+  detail::WriteXMLLines(Stream, XMLLines(CreateHeader, Indent));
 }
 
 void TMatrix::WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const {
-  for (const std::string& line : XMLLines(CreateHeader, Indent)) File.Writeln(line);
+  detail::WriteXMLLines(File, XMLLines(CreateHeader, Indent));
 }
 
 bool TMatrix::SaveAsXMLFile(const std::string& FileName) const {
-  return Guarded([&] {
-    QEL_platform::TTextFile f(FileName);
-    f.Rewrite();
-    WriteToOpenXMLFile(f, true, 0);
-    f.Close();
-    return true;
-  });
+  return detail::SaveLines(FileName, XMLLines(true, 0));
 }
 
 bool TMatrix::ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID) {
-  TLoaded m;
-  const int64_t start = Stream.Position();
-  const bool ok = Guarded([&] {
-    if (!QEL_streams::FindEnvelopeRootInStream(Stream, kRoot, ID)) return false;
-    QEL_streams::TStreamBytes in(Stream);
-    return ReadXMLBody(in, m);
-  });
-  if (!ok) {
-    Stream.SetPosition(start);
-    return false;
-  }
-  TakeLoaded(m.cols, m.rows, m.values);
+  detail::TXMLArray a;
+  if (!detail::ReadArrayXML(Stream, ID, kXMLKind, a)) return false;
+  TakeLoaded(a.Shape.n[0], a.Shape.n[1], a.Values);
   return true;
 }
 
 bool TMatrix::ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID) {
-  TLoaded m;
-  const bool ok = Guarded([&] {
-    if (!QEL_streams::FindEnvelopeRootInTextFile(File, kRoot, ID)) return false;
-    QEL_streams::TTextFileBytes in(File);
-    return ReadXMLBody(in, m);
-  });
-  if (ok) TakeLoaded(m.cols, m.rows, m.values);
-  return ok;
+  detail::TXMLArray a;
+  if (!detail::ReadArrayXML(File, ID, kXMLKind, a)) return false;
+  TakeLoaded(a.Shape.n[0], a.Shape.n[1], a.Values);
+  return true;
 }
 
 bool TMatrix::LoadFromXMLFile(const std::string& FileName, const std::string& ID) {
-  TLoaded m;
-  const bool ok = Guarded([&] {
-    QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-    if (!QEL_streams::FindEnvelopeRootInStream(file, kRoot, ID)) return false;
-    QEL_streams::TStreamBytes in(file);
-    return ReadXMLBody(in, m);
-  });
-  if (ok) TakeLoaded(m.cols, m.rows, m.values);
-  return ok;
+  detail::TXMLArray a;
+  if (!detail::LoadArrayXML(FileName, ID, kXMLKind, a)) return false;
+  TakeLoaded(a.Shape.n[0], a.Shape.n[1], a.Values);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
