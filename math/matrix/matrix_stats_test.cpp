@@ -235,6 +235,15 @@ TEST(MatrixNorm, SpectralIsTheLargestSingularValue) {
   }
 }
 
+TEST(MatrixNorm, EveryNormOfAnEmptyMatrixIsZero) {
+  for (auto [cols, rows] : {std::pair{0, 3}, {3, 0}, {0, 0}}) {
+    TMatrix m;
+    m.Resize(cols, rows);
+    for (TNormType t : {ntColwise, ntRowwise, ntSpectral, ntFrobenius})
+      EXPECT_EQ(m.Norm(t), 0) << cols << "x" << rows << " norm " << int(t);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Distance matrices
 
