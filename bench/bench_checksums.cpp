@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/dstruct/checksums.h"
+#include "bench/best_times.h"
 
 namespace {
 
@@ -60,15 +60,6 @@ BENCHMARK(BM_CRC32_zlib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SHA1_qel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SHA1_openssl)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the summary.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -77,12 +68,9 @@ int main(int argc, char** argv) {
   bool same_crc = QEL_dstruct::CRC32ofBuffer(data.data(), data.size()) == ZlibCRC32(data.data(), data.size());
   bool same_sha = QEL_dstruct::SHA1FromBuffer(data.data(), data.size()) == OpenSSLSHA1(data.data(), data.size());
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto ratio = [&](const char* ours, const char* peer) {
-    auto a = recorder.times.find(ours), b = recorder.times.find(peer);
-    return a == recorder.times.end() || b == recorder.times.end() ? 0.0 : a->second / b->second;
-  };
+  TBestTimes best;
+  benchmark::RunSpecifiedBenchmarks(&best);
+  auto ratio = [&](const char* ours, const char* peer) { return best.Ratio(ours, peer); };
   std::printf("\nours / peer processor time on 256 MiB (below 1 = faster):\n");
   std::printf("  CRC-32 vs zlib crc32:   %.2f  (results %s)\n", ratio("BM_CRC32_qel", "BM_CRC32_zlib"),
               same_crc ? "equal" : "DIFFER");

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "math/matrix/decomp.h"
 #include "math/matrix/decomp_kernels.h"
+#include "bench/best_times.h"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -137,36 +137,16 @@ BENCHMARK(BM_SVD_qel)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_SVD_lapack)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_SVD_eigen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// Keeps the best time per iteration of each benchmark over its repetitions:
-// on a shared machine the best run is the one least disturbed.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> best;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      const std::string name = r.run_name.function_name;
-      const double t = r.GetAdjustedCPUTime();
-      auto it = best.find(name);
-      if (it == best.end() || t < it->second) best[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("OPENBLAS_NUM_THREADS", "1", 0);  // read when the first LAPACK call starts the library's threads
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto best = [&](const char* name) {
-    auto it = recorder.best.find(name);
-    return it == recorder.best.end() ? 0.0 : it->second;
-  };
+  TBestTimes best;
+  benchmark::RunSpecifiedBenchmarks(&best);
   auto line = [&](const char* what, const char* ours, const char* peer, double goal) {
-    const double a = best(ours), b = best(peer), ratio = b > 0 ? a / b : 0;
+    const double a = best[ours], b = best[peer], ratio = a / b;
     std::printf("  %-34s %8.2f ms vs %8.2f ms  ratio %.2f  (goal %.0fx: %s)\n", what, a, b, ratio, goal,
                 ratio > 0 && ratio <= goal ? "met" : "NOT met");
   };

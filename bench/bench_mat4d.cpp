@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "math/matrix/mat4d.h"
 #include "platform/streams/streams.h"
+#include "bench/best_times.h"
 
 namespace {
 
@@ -78,15 +78,6 @@ BENCHMARK(BM_SaveLoad_qel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 BENCHMARK(BM_SaveLoadFresh_qel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,15 +86,15 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   Dir() = pattern;
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
+  TBestTimes best(TBestTimes::kWallTime);
+  benchmark::RunSpecifiedBenchmarks(&best);
   fs::remove_all(Dir());
-  const double ours = recorder.times["BM_SaveLoad_qel/min_time:2.000/real_time"];
-  const double fresh = recorder.times["BM_SaveLoadFresh_qel/min_time:2.000/real_time"];
-  const double cp = recorder.times["BM_cp/min_time:2.000/real_time"];
+  const double ours = best["BM_SaveLoad_qel/min_time:2.000/real_time"];
+  const double fresh = best["BM_SaveLoadFresh_qel/min_time:2.000/real_time"];
+  const double cp = best["BM_cp/min_time:2.000/real_time"];
   std::printf("\n256 MiB, wall clock: SaveBinary + LoadBinary %.1f ms, cp %.1f ms, ours / cp = %.2f\n", ours, cp,
-              cp > 0 ? ours / cp : 0.0);
-  std::printf("  loading into a new array each time: %.1f ms, ours / cp = %.2f\n", fresh, cp > 0 ? fresh / cp : 0.0);
+              ours / cp);
+  std::printf("  loading into a new array each time: %.1f ms, ours / cp = %.2f\n", fresh, fresh / cp);
   benchmark::Shutdown();
   return 0;
 }

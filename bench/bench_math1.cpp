@@ -7,13 +7,13 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "math/complex/complex.h"
 #include "math/math1/math1.h"
+#include "bench/best_times.h"
 
 namespace {
 
@@ -105,26 +105,14 @@ BENCHMARK(BM_CpxDiv_std)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Factorial_qel)->Arg(1000);
 BENCHMARK(BM_Factorial_tgammal)->Arg(1000);
 
-// Keeps each benchmark's time per iteration for the summary.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto ratio = [&](const char* ours, const char* peer) {
-    auto a = recorder.times.find(ours), b = recorder.times.find(peer);
-    return a == recorder.times.end() || b == recorder.times.end() ? 0.0 : a->second / b->second;
-  };
+  TBestTimes best;
+  benchmark::RunSpecifiedBenchmarks(&best);
+  auto ratio = [&](const char* ours, const char* peer) { return best.Ratio(ours, peer); };
   std::printf("\nours / peer processor time (below 1 = faster):\n");
   std::printf("  comb sort vs std::sort, 2^20 doubles:       %.2f\n", ratio("BM_Sort_qel", "BM_Sort_std"));
   std::printf("  CpxDiv vs std::complex<long double> /:      %.2f\n", ratio("BM_CpxDiv_qel", "BM_CpxDiv_std"));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "math/matrix/matrix.h"
+#include "bench/best_times.h"
 
 namespace {
 
@@ -78,23 +79,6 @@ BENCHMARK(BM_Multiply_qel)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Multiply_openblas)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Multiply_eigen)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps the best (smallest) processor time per iteration of each benchmark:
-// on a shared machine the wall time mostly measures the neighbours.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> best;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find("/repeats:"));
-      const double t = r.GetAdjustedCPUTime();
-      auto it = best.find(name);
-      if (it == best.end() || t < it->second) best[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -109,14 +93,11 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < ref.size(); ++i) diff = std::max(diff, std::fabs(ref[i] - o.c.Data()[i]));
 
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
+  TBestTimes best;
+  benchmark::RunSpecifiedBenchmarks(&best);
   std::printf("\nbest of 5, ours / peer processor time (below 1 = faster):\n");
   for (int size : {250, 1000}) {
-    auto t = [&](const char* who) {
-      auto it = recorder.best.find(std::string("BM_Multiply_") + who + "/" + std::to_string(size));
-      return it == recorder.best.end() ? NAN : it->second;
-    };
+    auto t = [&](const char* who) { return best[std::string("BM_Multiply_") + who + "/" + std::to_string(size)]; };
     std::printf("  %4d x %-4d  ours %.2f ms, OpenBLAS %.2f ms (%.2f), Eigen %.2f ms (%.2f)\n", size, size,
                 t("qel"), t("openblas"), t("qel") / t("openblas"), t("eigen"), t("qel") / t("eigen"));
   }

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "math/vector/vector.h"
 #include "platform/system/system.h"
+#include "bench/best_times.h"
 
 namespace {
 
@@ -79,26 +79,17 @@ BENCHMARK(BM_Moments_eigen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dot_qel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dot_eigen)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
+  TBestTimes best;
+  benchmark::RunSpecifiedBenchmarks(&best);
   std::printf("\n2^20 doubles, CPU time, ours / peer:\n");
   for (const char* what : {"Moments", "Dot"}) {
     const std::string stem = std::string("BM_") + what;
-    const double ours = recorder.times[stem + "_qel"], peer = recorder.times[stem + "_eigen"];
-    std::printf("  %-8s %9.3f ms  %9.3f ms  %.2f\n", what, ours, peer, peer > 0 ? ours / peer : 0.0);
+    const double ours = best[stem + "_qel"], peer = best[stem + "_eigen"];
+    std::printf("  %-8s %9.3f ms  %9.3f ms  %.2f\n", what, ours, peer, ours / peer);
   }
   benchmark::Shutdown();
   return 0;
