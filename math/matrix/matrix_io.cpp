@@ -28,7 +28,6 @@ namespace {
 using QEL_platform::TStream;
 using detail::Guarded;
 
-constexpr const char* kRoot = "matrix";
 constexpr const char* kKind = "TMatrix";
 
 // The shortest decimal text that reads back as the same double ("nan",
