@@ -1,5 +1,7 @@
 // The matrix readers on arbitrary input: the first byte chooses the binary
-// dump, the text file or the XML form, the rest is the input. They must
+// dump, the text file or the XML form of TMatrix, or the XML form of the
+// integer matrix or the 4-D array (one reader serves every XML form), the
+// rest is the input. They must
 // never crash, read past the input or allocate more than it can fill;
 // whatever they accept must come back bit for bit through the writer of the
 // same form, and refused input must leave the matrix as it was.
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "math/matrix/intmatrix.h"
+#include "math/matrix/mat4d.h"
 #include "math/matrix/matrix.h"
 #include "platform/streams/streams.h"
 
@@ -33,13 +37,34 @@ const std::string& TextFile() {
   return name;
 }
 
+// The XML form of another class: accepted input must come back through its
+// writer with the same checksum, refused input must leave the stream alone.
+template <typename T>
+void CheckXMLForm(const uint8_t* data, size_t size) {
+  TMemoryStream s;
+  s.Write(data, static_cast<int64_t>(size));
+  s.SetPosition(0);
+  T x, again;
+  const std::string empty = x.CRCofData();
+  const bool ok = x.ReadFromXMLStream(s, "");
+  Check(ok || (s.Position() == 0 && x.CRCofData() == empty));
+  if (ok) {
+    TMemoryStream out;
+    x.WriteToXMLStream(out, false, 1);
+    out.SetPosition(0);
+    Check(again.ReadFromXMLStream(out, "") && again.CRCofData() == x.CRCofData());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int form = data[0] % 3;
+  const int form = data[0] % 5;
   ++data;
   --size;
+  if (form == 3) return CheckXMLForm<QEL_matrix::TIntMatrix>(data, size), 0;
+  if (form == 4) return CheckXMLForm<QEL_matrix::TMat4D>(data, size), 0;
 
   TMatrix m, before;
   for (TMatrix* x : {&m, &before}) {
@@ -78,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
-    default: {  // XML form, any identifier
+    default: {  // XML form (2), any identifier
       TMemoryStream s;
       s.Write(data, static_cast<int64_t>(size));
       s.SetPosition(0);
