@@ -6,11 +6,11 @@
 
 #include "math/math1/math1_sort.h"
 #include "math/matrix/intmatrix.h"
+#include "math/matrix/region_stats.h"
 #include "math/vector/vector_kernels.h"
 
 namespace QEL_matrix {
 
-using QEL_qelbase::ComponentMessage;
 namespace kernel = QEL_vector::detail;
 
 template <typename F>
@@ -90,40 +90,20 @@ void TIntMatrix::MinMax(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t Row
 
 void TIntMatrix::MeanVar(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Mean,
                          double& Variance) const {
-  Mean = 0;
-  Variance = 0;
-  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
-  if (x.empty()) return;
-  long double m, v;
-  kernel::MeanAndVariance(x, 1, static_cast<int32_t>(x.size()), m, v);
-  Mean = static_cast<double>(m);
-  Variance = static_cast<double>(v);
+  detail::RegionMeanVar(RegionValues(ColLo, RowLo, ColHi, RowHi), Mean, Variance);
 }
 
 double TIntMatrix::GeometricMean(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
-  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
-  double result = 0;
-  if (!x.empty() && !kernel::GeometricMeanOf(x, 1, static_cast<int32_t>(x.size()), result))
-    throw EQELMatrixError(ComponentMessage(this, "negative argument passed to GeometricMean"));
-  return result;
+  return detail::RegionGeometricMean(this, RegionValues(ColLo, RowLo, ColHi, RowHi));
 }
 
 double TIntMatrix::HarmonicMean(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
-  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
-  double result = 0;
-  if (!x.empty() && !kernel::HarmonicMeanOf(x, 1, static_cast<int32_t>(x.size()), result))
-    throw EQELMatrixError(ComponentMessage(this, "negative or zero argument passed to HarmonicMean"));
-  return result;
+  return detail::RegionHarmonicMean(this, RegionValues(ColLo, RowLo, ColHi, RowHi));
 }
 
 void TIntMatrix::SkewKurtIntern(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
                                 double& Kurtosis, int32_t& NumData) const {
-  Skewness = 0;
-  Kurtosis = 0;
-  std::vector<int32_t> x = RegionValues(ColLo, RowLo, ColHi, RowHi);
-  NumData = static_cast<int32_t>(x.size());
-  if (x.empty()) return;
-  kernel::SkewnessKurtosis(x, 1, NumData, Skewness, Kurtosis, 2);
+  NumData = detail::RegionSkewKurt(RegionValues(ColLo, RowLo, ColHi, RowHi), Skewness, Kurtosis);
 }
 
 void TIntMatrix::SkewKurt(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
