@@ -121,23 +121,12 @@ void TIntMatrix::SkewKurtSample(int32_t ColLo, int32_t RowLo, int32_t ColHi, int
 
 bool TIntMatrix::Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
                            double& Q3) const {
-  Q1 = Q2 = Q3 = 0;
-  std::vector<int32_t> s = SortedRegion(ColLo, RowLo, ColHi, RowHi);
-  if (s.empty()) return false;
-  const long double n1 = static_cast<long double>(s.size()) + 1;
-  Q1 = kernel::QuantileAtRank(s, n1 * 0.25L);
-  Q2 = kernel::QuantileAtRank(s, n1 * 0.5L);
-  Q3 = kernel::QuantileAtRank(s, n1 * 0.75L);
-  return true;
+  return detail::RegionQuartiles(SortedRegion(ColLo, RowLo, ColHi, RowHi), Q1, Q2, Q3);
 }
 
 double TIntMatrix::Percentile(double Prob, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
   if (std::isnan(Prob)) return Prob;
-  Prob = std::clamp(Prob, 0.0, 100.0);
-  std::vector<int32_t> s = SortedRegion(ColLo, RowLo, ColHi, RowHi);
-  if (s.empty()) return 0;
-  if (Prob == 100) return s.back();
-  return kernel::QuantileAtRank(s, Prob * (static_cast<long double>(s.size()) + 1) / 100);
+  return detail::RegionPercentile(Prob, SortedRegion(ColLo, RowLo, ColHi, RowHi));
 }
 
 void TIntMatrix::Find(int32_t ColLo, int32_t ColHi, int32_t RowLo, int32_t RowHi, int32_t Value, int32_t& Col,

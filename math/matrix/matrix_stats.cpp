@@ -106,23 +106,12 @@ std::vector<double> TMatrix::SortedRegion(int32_t ColLo, int32_t RowLo, int32_t 
 
 bool TMatrix::Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
                         double& Q3) const {
-  Q1 = Q2 = Q3 = 0;
-  std::vector<double> s = SortedRegion(ColLo, RowLo, ColHi, RowHi);
-  if (s.empty()) return false;
-  const long double n1 = static_cast<long double>(s.size()) + 1;
-  Q1 = kernel::QuantileAtRank(s, n1 * 0.25L);
-  Q2 = kernel::QuantileAtRank(s, n1 * 0.5L);
-  Q3 = kernel::QuantileAtRank(s, n1 * 0.75L);
-  return true;
+  return detail::RegionQuartiles(SortedRegion(ColLo, RowLo, ColHi, RowHi), Q1, Q2, Q3);
 }
 
 double TMatrix::Percentile(double Prob, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const {
   if (std::isnan(Prob)) return Prob;
-  Prob = std::clamp(Prob, 0.0, 100.0);
-  std::vector<double> s = SortedRegion(ColLo, RowLo, ColHi, RowHi);
-  if (s.empty()) return 0;
-  if (Prob == 100) return s.back();
-  return kernel::QuantileAtRank(s, Prob * (static_cast<long double>(s.size()) + 1) / 100);
+  return detail::RegionPercentile(Prob, SortedRegion(ColLo, RowLo, ColHi, RowHi));
 }
 
 // ---------------------------------------------------------------------------
