@@ -1,13 +1,13 @@
 // Deleting files and trees, and moving files to the desktop trash.
 //
 // The trash is the one desktop file managers share (the freedesktop.org
-// Trash specification): a file of the home file system moves to
+// Trash layout): a file of the home file system moves to
 // $XDG_DATA_HOME/Trash/files (~/.local/share/Trash when XDG_DATA_HOME is not
 // set or not absolute) beside an info/<name>.trashinfo record of its
 // original path and the time of deletion, so the file manager can restore
 // it. A file on another file system goes to that file system's own trash
 // ($topdir/.Trash/$uid when the administrator provided a sticky .Trash,
-// else $topdir/.Trash-$uid), as the specification asks; files are renamed
+// else $topdir/.Trash-$uid), as that layout asks; files are renamed
 // into the trash, never copied, so trashing is atomic and keeps every byte.
 #pragma once
 

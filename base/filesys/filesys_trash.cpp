@@ -1,5 +1,5 @@
-// The desktop trash: records and renames as the freedesktop.org Trash
-// specification lays them down.
+// The desktop trash: records and renames in the freedesktop.org Trash
+// layout that desktop file managers share.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
