@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/dstruct/checksums.h"
-#include "bench/best_times.h"
+#include <qel/base/dstruct/checksums.h>
+#include "best_times.h"
 
 namespace {
 

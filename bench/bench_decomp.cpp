@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "math/matrix/decomp.h"
-#include "math/matrix/decomp_kernels.h"
-#include "bench/best_times.h"
+#include <qel/math/matrix/decomp.h>
+#include <qel/math/matrix/decomp_kernels.h>
+#include "best_times.h"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "math/matrix/mat4d.h"
-#include "platform/streams/streams.h"
-#include "bench/best_times.h"
+#include <qel/math/matrix/mat4d.h>
+#include <qel/platform/streams/streams.h>
+#include "best_times.h"
 
 namespace {
 

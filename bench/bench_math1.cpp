@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "math/complex/complex.h"
-#include "math/math1/math1.h"
-#include "bench/best_times.h"
+#include <qel/math/complex/complex.h>
+#include <qel/math/math1/math1.h>
+#include "best_times.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "math/matrix/matrix.h"
-#include "bench/best_times.h"
+#include <qel/math/matrix/matrix.h>
+#include "best_times.h"
 
 namespace {
 

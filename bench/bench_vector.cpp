@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "math/vector/vector.h"
-#include "platform/system/system.h"
-#include "bench/best_times.h"
+#include <qel/math/vector/vector.h>
+#include <qel/platform/system/system.h>
+#include "best_times.h"
 
 namespace {
 

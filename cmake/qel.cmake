@@ -6,6 +6,13 @@
 
 set(QEL_EXPORTED_LIBS "" CACHE INTERNAL "")
 
+# The include root of the build tree: <root>/qel is a link to the source tree.
+set(QEL_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${QEL_INCLUDE_ROOT})
+if(NOT EXISTS ${QEL_INCLUDE_ROOT}/qel)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${QEL_INCLUDE_ROOT}/qel SYMBOLIC)
+endif()
+
 function(qel_add_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB modules LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${ARG_DIR}/*)
@@ -29,9 +36,13 @@ function(qel_add_library name)
   add_library(${name} SHARED ${sources})
   string(REGEX REPLACE "^qel" "" alias ${name})
   add_library(qel::${alias} ALIAS ${name})
+  # Every include names the one root, <qel/...>: in the build tree that root is
+  # a link to the source tree, so the source tree itself is never on the path
+  # and a user's header of the same relative name cannot shadow ours.
   target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qel>)
+    $<BUILD_INTERFACE:${QEL_INCLUDE_ROOT}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${name} PUBLIC cxx_std_20)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${alias})
   foreach(dep ${ARG_DEPS})
@@ -47,8 +58,13 @@ function(qel_add_library name)
   install(TARGETS ${name} EXPORT qelTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # Test helpers and internal kernels stay in the source tree; vector_kernels.h
+  # is installed because the arrays' public headers build on it.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${ARG_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    PATTERN "*_testing.h" EXCLUDE PATTERN "*_testutil.h" EXCLUDE PATTERN "*_internal.h" EXCLUDE
+    PATTERN "checksum_kernels.h" EXCLUDE PATTERN "decomp_kernels.h" EXCLUDE
+    PATTERN "matrix_kernels.h" EXCLUDE PATTERN "region_stats.h" EXCLUDE)
 
   if(QEL_TESTS)
     foreach(dir ${test_modules})

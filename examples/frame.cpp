@@ -3,8 +3,8 @@
 #include <iostream>
 #include <memory>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/system/system.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/system/system.h>
 
 using namespace QEL_qelbase;
 

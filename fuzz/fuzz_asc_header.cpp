@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/filesys/filesys_text.h"
-#include "platform/streams/streams.h"
+#include <qel/base/filesys/filesys_text.h>
+#include <qel/platform/streams/streams.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/dstruct/ascii85.h"
+#include <qel/base/dstruct/ascii85.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using QEL_platform::TStringStream;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/graphics/graphics.h"
-#include "platform/streams/streams.h"
+#include <qel/platform/graphics/graphics.h>
+#include <qel/platform/streams/streams.h>
 
 using namespace QEL_platform;
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "math/matrix/decomp.h"
+#include <qel/math/matrix/decomp.h>
 
 namespace {
 

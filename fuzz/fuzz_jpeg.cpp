@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/imaging/imaging.h"
+#include <qel/platform/imaging/imaging.h>
 
 using namespace QEL_platform;
 

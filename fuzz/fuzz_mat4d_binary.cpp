@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "math/matrix/mat4d.h"
-#include "platform/streams/streams.h"
+#include <qel/math/matrix/mat4d.h>
+#include <qel/platform/streams/streams.h>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "math/math1/math1.h"
+#include <qel/math/math1/math1.h>
 
 using namespace QEL_math1;
 

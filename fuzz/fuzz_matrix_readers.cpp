@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "math/matrix/intmatrix.h"
-#include "math/matrix/mat4d.h"
-#include "math/matrix/matrix.h"
-#include "platform/streams/streams.h"
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/math/matrix/mat4d.h>
+#include <qel/math/matrix/matrix.h>
+#include <qel/platform/streams/streams.h>
 
 namespace {
 

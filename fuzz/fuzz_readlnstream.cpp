@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/streams/streams_io.h"
+#include <qel/base/streams/streams_io.h>
 
 using namespace QEL_streams;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/dstruct/rle.h"
+#include <qel/base/dstruct/rle.h>
 
 namespace {
 

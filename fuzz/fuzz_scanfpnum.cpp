@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/streams/streams_scan.h"
+#include <qel/base/streams/streams_scan.h>
 
 using namespace QEL_streams;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/streams/streams_tags.h"
-#include "base/stringl/stringl_tags.h"
+#include <qel/base/streams/streams_tags.h>
+#include <qel/base/stringl/stringl_tags.h>
 
 using namespace QEL_streams;
 

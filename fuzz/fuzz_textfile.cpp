@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/textfile/textfile.h"
+#include <qel/platform/textfile/textfile.h>
 
 using namespace QEL_platform;
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "math/vector/vector.h"
-#include "platform/streams/streams.h"
+#include <qel/math/vector/vector.h>
+#include <qel/platform/streams/streams.h>
 
 using namespace QEL_vector;
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/classes/classes.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_dstruct {
 

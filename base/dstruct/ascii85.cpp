@@ -1,4 +1,4 @@
-#include "base/dstruct/ascii85.h"
+#include <qel/base/dstruct/ascii85.h>
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_dstruct {
 

@@ -1,11 +1,11 @@
-#include "base/dstruct/bitfld.h"
+#include <qel/base/dstruct/bitfld.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "base/dstruct/allocate.h"
-#include "platform/system/system.h"
+#include <qel/base/dstruct/allocate.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_dstruct {
 

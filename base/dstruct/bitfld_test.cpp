@@ -1,4 +1,4 @@
-#include "base/dstruct/bitfld.h"
+#include <qel/base/dstruct/bitfld.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 using namespace QEL_dstruct;
 

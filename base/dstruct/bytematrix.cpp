@@ -1,9 +1,9 @@
-#include "base/dstruct/bytematrix.h"
+#include <qel/base/dstruct/bytematrix.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "base/dstruct/allocate.h"
+#include <qel/base/dstruct/allocate.h>
 
 namespace QEL_dstruct {
 

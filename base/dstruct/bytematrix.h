@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/dstruct/logicop.h"
-#include "base/qelbase/qelbase.h"
-#include "platform/classes/classes.h"
+#include <qel/base/dstruct/logicop.h>
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_dstruct {
 

@@ -1,4 +1,4 @@
-#include "base/dstruct/bytematrix.h"
+#include <qel/base/dstruct/bytematrix.h>
 
 #include <gtest/gtest.h>
 

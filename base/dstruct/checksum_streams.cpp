@@ -2,7 +2,7 @@
 // incremental forms, so any length runs in constant memory.
 #include <vector>
 
-#include "base/dstruct/checksums.h"
+#include <qel/base/dstruct/checksums.h>
 
 namespace QEL_dstruct {
 

@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/streams/streams.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_dstruct {
 

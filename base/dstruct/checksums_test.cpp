@@ -1,4 +1,4 @@
-#include "base/dstruct/checksums.h"
+#include <qel/base/dstruct/checksums.h>
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "base/dstruct/checksum_kernels.h"
+#include <qel/base/dstruct/checksum_kernels.h>
 
 using namespace QEL_dstruct;
 

@@ -1,4 +1,4 @@
-#include "base/dstruct/combinatorics.h"
+#include <qel/base/dstruct/combinatorics.h>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // whose byte 0 holds the length (so at most 255 elements).
 #pragma once
 
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_dstruct {
 

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "base/dstruct/checksum_kernels.h"
-#include "base/dstruct/checksums.h"
+#include <qel/base/dstruct/checksum_kernels.h>
+#include <qel/base/dstruct/checksums.h>
 
 namespace QEL_dstruct {
 

@@ -4,11 +4,11 @@
 // EQELDStructError.
 #pragma once
 
-#include "base/dstruct/ascii85.h"
-#include "base/dstruct/bitfld.h"
-#include "base/dstruct/bytematrix.h"
-#include "base/dstruct/checksums.h"
-#include "base/dstruct/combinatorics.h"
-#include "base/dstruct/fifo.h"
-#include "base/dstruct/logicop.h"
-#include "base/dstruct/rle.h"
+#include <qel/base/dstruct/ascii85.h>
+#include <qel/base/dstruct/bitfld.h>
+#include <qel/base/dstruct/bytematrix.h>
+#include <qel/base/dstruct/checksums.h>
+#include <qel/base/dstruct/combinatorics.h>
+#include <qel/base/dstruct/fifo.h>
+#include <qel/base/dstruct/logicop.h>
+#include <qel/base/dstruct/rle.h>

@@ -1,6 +1,6 @@
-#include "base/dstruct/fifo.h"
+#include <qel/base/dstruct/fifo.h>
 
-#include "base/dstruct/allocate.h"
+#include <qel/base/dstruct/allocate.h>
 
 namespace QEL_dstruct {
 

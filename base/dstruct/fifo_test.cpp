@@ -1,4 +1,4 @@
-#include "base/dstruct/fifo.h"
+#include <qel/base/dstruct/fifo.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/dstruct/logicop.h"
+#include <qel/base/dstruct/logicop.h>
 
 namespace QEL_dstruct {
 

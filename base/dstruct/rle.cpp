@@ -1,9 +1,9 @@
-#include "base/dstruct/rle.h"
+#include <qel/base/dstruct/rle.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "base/dstruct/allocate.h"
+#include <qel/base/dstruct/allocate.h>
 
 namespace QEL_dstruct {
 

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/classes/classes.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_dstruct {
 

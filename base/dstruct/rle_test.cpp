@@ -1,4 +1,4 @@
-#include "base/dstruct/rle.h"
+#include <qel/base/dstruct/rle.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The shared helpers of the module: directory listing, masks, attributes.
-#include "base/filesys/filesys.h"
+#include <qel/base/filesys/filesys.h>
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/filesys/filesys_internal.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {
 

@@ -32,10 +32,10 @@
 // platform's file layer propagate as EInOutError where stated.
 #pragma once
 
-#include "base/filesys/filesys_copy.h"
-#include "base/filesys/filesys_delete.h"
-#include "base/filesys/filesys_dialog.h"
-#include "base/filesys/filesys_paths.h"
-#include "base/filesys/filesys_scan.h"
-#include "base/filesys/filesys_system.h"
-#include "base/filesys/filesys_text.h"
+#include <qel/base/filesys/filesys_copy.h>
+#include <qel/base/filesys/filesys_delete.h>
+#include <qel/base/filesys/filesys_dialog.h>
+#include <qel/base/filesys/filesys_paths.h>
+#include <qel/base/filesys/filesys_scan.h>
+#include <qel/base/filesys/filesys_system.h>
+#include <qel/base/filesys/filesys_text.h>

@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_copy.h"
+#include <qel/base/filesys/filesys_copy.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "base/filesys/filesys_internal.h"
-#include "base/filesys/filesys_paths.h"
-#include "base/filesys/filesys_scan.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/base/filesys/filesys_paths.h>
+#include <qel/base/filesys/filesys_scan.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {
 

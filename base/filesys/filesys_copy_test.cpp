@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_copy.h"
+#include <qel/base/filesys/filesys_copy.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/filesys/filesys_testutil.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_delete.h"
+#include <qel/base/filesys/filesys_delete.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/filesys/filesys_internal.h"
-#include "base/filesys/filesys_paths.h"
-#include "base/filesys/filesys_scan.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/base/filesys/filesys_paths.h>
+#include <qel/base/filesys/filesys_scan.h>
 
 namespace QEL_filesys {
 

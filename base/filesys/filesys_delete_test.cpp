@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_delete.h"
+#include <qel/base/filesys/filesys_delete.h>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "base/filesys/filesys_scan.h"
-#include "base/filesys/filesys_testutil.h"
+#include <qel/base/filesys/filesys_scan.h>
+#include <qel/base/filesys/filesys_testutil.h>
 
 namespace QEL_filesys {
 namespace {

@@ -1,13 +1,13 @@
-#include "base/filesys/filesys_dialog.h"
+#include <qel/base/filesys/filesys_dialog.h>
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "base/filesys/filesys_paths.h"
-#include "base/qelbase/errors.h"
-#include "base/streams/streams_scan.h"
-#include "base/streams/streams_tags.h"
+#include <qel/base/filesys/filesys_paths.h>
+#include <qel/base/qelbase/errors.h>
+#include <qel/base/streams/streams_scan.h>
+#include <qel/base/streams/streams_tags.h>
 
 namespace QEL_filesys {
 

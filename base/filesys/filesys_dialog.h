@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/classes/classes.h"
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_filesys {
 

@@ -1,9 +1,9 @@
-#include "base/filesys/filesys_dialog.h"
+#include <qel/base/filesys/filesys_dialog.h>
 
 #include <gtest/gtest.h>
 
-#include "base/filesys/filesys_testutil.h"
-#include "base/qelbase/errors.h"
+#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/qelbase/errors.h>
 
 namespace QEL_filesys {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_paths.h"
+#include <qel/base/filesys/filesys_paths.h>
 
 #include <dirent.h>
 #include <sys/random.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/filesys/filesys_internal.h"
-#include "base/qelbase/qelbase.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_filesys {
 

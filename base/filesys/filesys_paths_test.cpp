@@ -1,11 +1,11 @@
-#include "base/filesys/filesys_paths.h"
+#include <qel/base/filesys/filesys_paths.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "base/filesys/filesys_testutil.h"
-#include "platform/system/system.h"
+#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_filesys {
 namespace {

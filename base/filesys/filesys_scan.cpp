@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_scan.h"
+#include <qel/base/filesys/filesys_scan.h>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "base/filesys/filesys_internal.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {
 

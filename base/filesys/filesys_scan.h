@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/strlist/strlist.h"
+#include <qel/platform/strlist/strlist.h>
 
 namespace QEL_filesys {
 

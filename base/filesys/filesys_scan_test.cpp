@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_scan.h"
+#include <qel/base/filesys/filesys_scan.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "base/filesys/filesys_testutil.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_system.h"
+#include <qel/base/filesys/filesys_system.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,8 +12,8 @@
 #include <fstream>
 #include <vector>
 
-#include "base/filesys/filesys_internal.h"
-#include "base/filesys/filesys_scan.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/base/filesys/filesys_scan.h>
 
 namespace QEL_filesys {
 

@@ -1,11 +1,11 @@
-#include "base/filesys/filesys_system.h"
+#include <qel/base/filesys/filesys_system.h>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "base/filesys/filesys_scan.h"
-#include "base/filesys/filesys_testutil.h"
+#include <qel/base/filesys/filesys_scan.h>
+#include <qel/base/filesys/filesys_testutil.h>
 
 namespace QEL_filesys {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/filesys/filesys_text.h"
+#include <qel/base/filesys/filesys_text.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "base/filesys/filesys_internal.h"
-#include "base/streams/streams_io.h"
-#include "base/stringl/stringl_case.h"
-#include "base/stringl/stringl_search.h"
-#include "base/stringl/stringl_trim.h"
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/stringl/stringl_case.h>
+#include <qel/base/stringl/stringl_search.h>
+#include <qel/base/stringl/stringl_trim.h>
 
 namespace QEL_filesys {
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/classes/classes.h"
-#include "platform/streams/streams.h"
-#include "platform/strlist/strlist.h"
-#include "platform/textfile/textfile.h"
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/strlist/strlist.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_filesys {
 

@@ -1,11 +1,11 @@
-#include "base/filesys/filesys_text.h"
+#include <qel/base/filesys/filesys_text.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "base/filesys/filesys_testutil.h"
-#include "platform/streams/streams.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {
 namespace {

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/filesys/filesys_delete.h"
-#include "base/filesys/filesys_internal.h"
-#include "base/filesys/filesys_system.h"
+#include <qel/base/filesys/filesys_delete.h>
+#include <qel/base/filesys/filesys_internal.h>
+#include <qel/base/filesys/filesys_system.h>
 
 namespace QEL_filesys {
 

@@ -1,11 +1,11 @@
-#include "base/qelbase/drawing.h"
+#include <qel/base/qelbase/drawing.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "base/qelbase/errors.h"
-#include "platform/controls/printers.h"
-#include "platform/graphics/screen.h"
+#include <qel/base/qelbase/errors.h>
+#include <qel/platform/controls/printers.h>
+#include <qel/platform/graphics/screen.h>
 
 namespace QEL_qelbase {
 

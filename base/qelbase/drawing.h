@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "base/qelbase/labels.h"
-#include "base/qelbase/types.h"
-#include "platform/graphics/graphics.h"
+#include <qel/base/qelbase/labels.h>
+#include <qel/base/qelbase/types.h>
+#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_qelbase {
 

@@ -1,4 +1,4 @@
-#include "base/qelbase/drawing.h"
+#include <qel/base/qelbase/drawing.h>
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/qelbase/errors.h"
-#include "platform/controls/printers.h"
-#include "platform/graphics/screen.h"
+#include <qel/base/qelbase/errors.h>
+#include <qel/platform/controls/printers.h>
+#include <qel/platform/graphics/screen.h>
 
 using namespace QEL_qelbase;
 using QEL_platform::clWhite;

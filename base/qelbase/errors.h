@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "platform/classes/classes.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_qelbase {
 

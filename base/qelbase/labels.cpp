@@ -1,13 +1,13 @@
-#include "base/qelbase/labels.h"
+#include <qel/base/qelbase/labels.h>
 
 #include <charconv>
 #include <cstdio>
 
-#include "base/qelbase/xmlnames.h"
-#include "base/streams/streams_scan.h"
-#include "base/streams/streams_tags.h"
-#include "base/streams/streams_textfile.h"
-#include "base/stringl/stringl_format.h"
+#include <qel/base/qelbase/xmlnames.h>
+#include <qel/base/streams/streams_scan.h>
+#include <qel/base/streams/streams_tags.h>
+#include <qel/base/streams/streams_textfile.h>
+#include <qel/base/stringl/stringl_format.h>
 
 namespace QEL_qelbase {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "base/qelbase/types.h"
-#include "platform/graphics/graphics.h"
-#include "platform/textfile/textfile.h"
+#include <qel/base/qelbase/types.h>
+#include <qel/platform/graphics/graphics.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_qelbase {
 

@@ -1,4 +1,4 @@
-#include "base/qelbase/labels.h"
+#include <qel/base/qelbase/labels.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/qelbase/languages.h"
+#include <qel/base/qelbase/languages.h>
 
 // Latin-1 bytes are written as octal escapes so the source stays ASCII and no
 // escape can run into a following letter.

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "base/qelbase/types.h"
+#include <qel/base/qelbase/types.h>
 
 namespace QEL_qelbase {
 

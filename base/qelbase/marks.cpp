@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "base/qelbase/drawing.h"
+#include <qel/base/qelbase/drawing.h>
 
 namespace QEL_qelbase {
 

@@ -1,4 +1,4 @@
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_qelbase {
 

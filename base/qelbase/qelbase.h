@@ -9,14 +9,14 @@
 // runs and no load order can observe it uninitialised.
 #pragma once
 
-#include "base/qelbase/drawing.h"
-#include "base/qelbase/errors.h"
-#include "base/qelbase/hooks.h"
-#include "base/qelbase/labels.h"
-#include "base/qelbase/languages.h"
-#include "base/qelbase/types.h"
-#include "base/qelbase/xmlnames.h"
-#include "base/univconst/univconst.h"
+#include <qel/base/qelbase/drawing.h>
+#include <qel/base/qelbase/errors.h>
+#include <qel/base/qelbase/hooks.h>
+#include <qel/base/qelbase/labels.h>
+#include <qel/base/qelbase/languages.h>
+#include <qel/base/qelbase/types.h>
+#include <qel/base/qelbase/xmlnames.h>
+#include <qel/base/univconst/univconst.h>
 
 namespace QEL_qelbase {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/classes/classes.h"
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_qelbase {
 

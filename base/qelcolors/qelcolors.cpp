@@ -1,4 +1,4 @@
-#include "base/qelcolors/qelcolors.h"
+#include <qel/base/qelcolors/qelcolors.h>
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <new>
 
-#include "base/streams/streams_scan.h"
-#include "platform/streams/streams.h"
-#include "platform/system/system.h"
+#include <qel/base/streams/streams_scan.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_qelcolors {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/classes/classes.h"
-#include "platform/graphics/graphics.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_qelcolors {
 

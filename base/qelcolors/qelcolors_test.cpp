@@ -1,4 +1,4 @@
-#include "base/qelcolors/qelcolors.h"
+#include <qel/base/qelcolors/qelcolors.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 using namespace QEL_qelcolors;
 

@@ -5,8 +5,8 @@
 // in which objects store themselves.
 #pragma once
 
-#include "base/streams/streams_io.h"
-#include "base/streams/streams_replace.h"
-#include "base/streams/streams_scan.h"
-#include "base/streams/streams_tags.h"
-#include "base/streams/streams_textfile.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/streams/streams_replace.h>
+#include <qel/base/streams/streams_scan.h>
+#include <qel/base/streams/streams_tags.h>
+#include <qel/base/streams/streams_textfile.h>

@@ -1,11 +1,11 @@
-#include "base/streams/streams_io.h"
+#include <qel/base/streams/streams_io.h>
 
 #include <algorithm>
 
-#include "base/streams/streams_reader.h"
-#include "base/stringl/stringl_case.h"
-#include "base/stringl/stringl_words.h"
-#include "platform/textfile/extended.h"
+#include <qel/base/streams/streams_reader.h>
+#include <qel/base/stringl/stringl_case.h>
+#include <qel/base/stringl/stringl_words.h>
+#include <qel/platform/textfile/extended.h>
 
 namespace QEL_streams {
 

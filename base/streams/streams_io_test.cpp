@@ -1,4 +1,4 @@
-#include "base/streams/streams_io.h"
+#include <qel/base/streams/streams_io.h>
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_streams {
 

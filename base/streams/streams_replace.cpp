@@ -1,8 +1,8 @@
-#include "base/streams/streams_replace.h"
+#include <qel/base/streams/streams_replace.h>
 
-#include "base/streams/streams_io.h"
-#include "base/streams/streams_tags.h"
-#include "base/stringl/stringl_case.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/streams/streams_tags.h>
+#include <qel/base/stringl/stringl_case.h>
 
 namespace QEL_streams {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/streams/streams.h"
-#include "platform/strlist/strlist.h"
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/strlist/strlist.h>
 
 namespace QEL_streams {
 

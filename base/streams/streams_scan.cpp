@@ -1,11 +1,11 @@
-#include "base/streams/streams_scan.h"
+#include <qel/base/streams/streams_scan.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
 
-#include "base/streams/streams_reader.h"
-#include "base/univconst/univconst.h"
+#include <qel/base/streams/streams_reader.h>
+#include <qel/base/univconst/univconst.h>
 
 namespace QEL_streams {
 

@@ -1,4 +1,4 @@
-#include "base/streams/streams_scan.h"
+#include <qel/base/streams/streams_scan.h>
 
 #include <gtest/gtest.h>
 

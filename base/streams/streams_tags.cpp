@@ -1,11 +1,11 @@
-#include "base/streams/streams_tags.h"
+#include <qel/base/streams/streams_tags.h>
 
 #include <algorithm>
 
-#include "base/streams/streams_io.h"
-#include "base/stringl/stringl_case.h"
-#include "base/stringl/stringl_search.h"
-#include "base/stringl/stringl_trim.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/stringl/stringl_case.h>
+#include <qel/base/stringl/stringl_search.h>
+#include <qel/base/stringl/stringl_trim.h>
 
 namespace QEL_streams {
 

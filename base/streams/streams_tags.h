@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "base/streams/streams_reader.h"
-#include "platform/streams/streams.h"
+#include <qel/base/streams/streams_reader.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_streams {
 

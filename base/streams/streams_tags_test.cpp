@@ -1,10 +1,10 @@
-#include "base/streams/streams_tags.h"
+#include <qel/base/streams/streams_tags.h>
 
 #include <gtest/gtest.h>
 
-#include "base/streams/streams_io.h"
-#include "base/streams/streams_replace.h"
-#include "base/streams/streams_scan.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/streams/streams_replace.h>
+#include <qel/base/streams/streams_scan.h>
 
 namespace QEL_streams {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/streams/streams_textfile.h"
+#include <qel/base/streams/streams_textfile.h>
 
 namespace QEL_streams {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "base/streams/streams_tags.h"
-#include "platform/textfile/textfile.h"
+#include <qel/base/streams/streams_tags.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_streams {
 

@@ -1,9 +1,9 @@
-#include "base/streams/streams_textfile.h"
+#include <qel/base/streams/streams_textfile.h>
 
 #include <gtest/gtest.h>
 
-#include "base/streams/streams_scan.h"
-#include "platform/textfile/textfile_testing.h"
+#include <qel/base/streams/streams_scan.h>
+#include <qel/platform/textfile/textfile_testing.h>
 
 namespace QEL_streams {
 namespace {

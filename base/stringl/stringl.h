@@ -6,10 +6,10 @@
 // space character (32) only.
 #pragma once
 
-#include "base/stringl/stringl_case.h"
-#include "base/stringl/stringl_format.h"
-#include "base/stringl/stringl_scramble.h"
-#include "base/stringl/stringl_search.h"
-#include "base/stringl/stringl_tags.h"
-#include "base/stringl/stringl_trim.h"
-#include "base/stringl/stringl_words.h"
+#include <qel/base/stringl/stringl_case.h>
+#include <qel/base/stringl/stringl_format.h>
+#include <qel/base/stringl/stringl_scramble.h>
+#include <qel/base/stringl/stringl_search.h>
+#include <qel/base/stringl/stringl_tags.h>
+#include <qel/base/stringl/stringl_trim.h>
+#include <qel/base/stringl/stringl_words.h>

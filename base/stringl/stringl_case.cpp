@@ -1,4 +1,4 @@
-#include "base/stringl/stringl_case.h"
+#include <qel/base/stringl/stringl_case.h>
 
 #include <array>
 #include <cstdint>

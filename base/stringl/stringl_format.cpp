@@ -1,11 +1,11 @@
-#include "base/stringl/stringl_format.h"
+#include <qel/base/stringl/stringl_format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "base/stringl/stringl_trim.h"
-#include "platform/system/system.h"
+#include <qel/base/stringl/stringl_trim.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_stringl {
 

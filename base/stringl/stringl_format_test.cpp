@@ -1,4 +1,4 @@
-#include "base/stringl/stringl_format.h"
+#include <qel/base/stringl/stringl_format.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "base/stringl/stringl_scramble.h"
+#include <qel/base/stringl/stringl_scramble.h>
 
 #include <array>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 namespace QEL_stringl {
 

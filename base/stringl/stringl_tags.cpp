@@ -1,7 +1,7 @@
-#include "base/stringl/stringl_tags.h"
+#include <qel/base/stringl/stringl_tags.h>
 
-#include "base/streams/streams_reader.h"
-#include "base/streams/streams_tags.h"
+#include <qel/base/streams/streams_reader.h>
+#include <qel/base/streams/streams_tags.h>
 
 namespace QEL_stringl {
 

@@ -1,4 +1,4 @@
-#include "base/stringl/stringl_tags.h"
+#include <qel/base/stringl/stringl_tags.h>
 
 #include <gtest/gtest.h>
 

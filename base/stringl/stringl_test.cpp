@@ -1,8 +1,8 @@
-#include "base/stringl/stringl.h"
+#include <qel/base/stringl/stringl.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 namespace QEL_stringl {
 namespace {

@@ -1,8 +1,8 @@
-#include "base/stringl/stringl_trim.h"
+#include <qel/base/stringl/stringl_trim.h>
 
 #include <algorithm>
 
-#include "base/stringl/stringl_case.h"
+#include <qel/base/stringl/stringl_case.h>
 
 namespace QEL_stringl {
 

@@ -1,10 +1,10 @@
-#include "base/stringl/stringl_words.h"
+#include <qel/base/stringl/stringl_words.h>
 
 #include <algorithm>
 #include <array>
 
-#include "base/stringl/stringl_case.h"
-#include "base/stringl/stringl_search.h"
+#include <qel/base/stringl/stringl_case.h>
+#include <qel/base/stringl/stringl_search.h>
 
 namespace QEL_stringl {
 

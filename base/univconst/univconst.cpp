@@ -1,9 +1,9 @@
-#include "base/univconst/univconst.h"
+#include <qel/base/univconst/univconst.h>
 
 namespace QEL_univconst {
 
 const double uc_LnFactorial[uc_LnFactorialMax + 1] = {
-#include "base/univconst/lnfactorial_table.inc"
+#include <qel/base/univconst/lnfactorial_table.inc>
 };
 
 }  // namespace QEL_univconst

@@ -1,4 +1,4 @@
-#include "base/univconst/univconst.h"
+#include <qel/base/univconst/univconst.h>
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 // time on; the application may change it, unguarded, between calls).
 #pragma once
 
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_complex {
 

@@ -1,4 +1,4 @@
-#include "math/complex/complex.h"
+#include <qel/math/complex/complex.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "math/math1/math1.h"
+#include <qel/math/math1/math1.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_math1 {
 

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <span>
 
-#include "base/qelbase/qelbase.h"
-#include "math/math1/math1_bits.h"
-#include "math/math1/math1_degrees.h"
-#include "math/math1/math1_format.h"
-#include "math/math1/math1_random.h"
-#include "math/math1/math1_round.h"
-#include "math/math1/math1_scan.h"
-#include "math/math1/math1_sort.h"
-#include "platform/geometry/geometry.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/math/math1/math1_bits.h>
+#include <qel/math/math1/math1_degrees.h>
+#include <qel/math/math1/math1_format.h>
+#include <qel/math/math1/math1_random.h>
+#include <qel/math/math1/math1_round.h>
+#include <qel/math/math1/math1_scan.h>
+#include <qel/math/math1/math1_sort.h>
+#include <qel/platform/geometry/geometry.h>
 
 namespace QEL_math1 {
 

@@ -1,11 +1,11 @@
-#include "math/math1/math1_bits.h"
+#include <qel/math/math1/math1_bits.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_math1 {
 

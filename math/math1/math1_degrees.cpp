@@ -1,10 +1,10 @@
-#include "math/math1/math1_degrees.h"
+#include <qel/math/math1/math1_degrees.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 namespace QEL_math1 {
 

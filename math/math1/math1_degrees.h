@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_math1 {
 

@@ -1,4 +1,4 @@
-#include "math/math1/math1_format.h"
+#include <qel/math/math1/math1_format.h>
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <utility>
 
-#include "base/qelbase/qelbase.h"
-#include "base/stringl/stringl_format.h"
-#include "math/math1/math1_round.h"
-#include "platform/system/system.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/base/stringl/stringl_format.h>
+#include <qel/math/math1/math1_round.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_math1 {
 

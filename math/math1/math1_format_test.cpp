@@ -1,4 +1,4 @@
-#include "math/math1/math1_format.h"
+#include <qel/math/math1/math1_format.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace {
 

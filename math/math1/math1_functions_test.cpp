@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "math/math1/math1.h"
-#include "platform/sysutils/sysutils.h"
+#include <qel/math/math1/math1.h>
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "math/math1/math1_random.h"
+#include <qel/math/math1/math1_random.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 namespace QEL_math1 {
 

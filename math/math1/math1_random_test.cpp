@@ -1,4 +1,4 @@
-#include "math/math1/math1_random.h"
+#include <qel/math/math1/math1_random.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 namespace {
 

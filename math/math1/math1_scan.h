@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/qelbase/qelbase.h"
-#include "base/streams/streams_scan.h"
-#include "platform/datetime/datetime.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/base/streams/streams_scan.h>
+#include <qel/platform/datetime/datetime.h>
 
 namespace QEL_math1 {
 

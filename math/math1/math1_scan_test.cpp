@@ -1,4 +1,4 @@
-#include "math/math1/math1_scan.h"
+#include <qel/math/math1/math1_scan.h>
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <span>
 
-#include "base/qelbase/qelbase.h"
+#include <qel/base/qelbase/qelbase.h>
 
 namespace QEL_math1 {
 

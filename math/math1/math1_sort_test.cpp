@@ -1,4 +1,4 @@
-#include "math/math1/math1_sort.h"
+#include <qel/math/math1/math1_sort.h>
 
 #include <gtest/gtest.h>
 

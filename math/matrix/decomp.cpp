@@ -1,12 +1,12 @@
-#include "math/matrix/decomp.h"
+#include <qel/math/matrix/decomp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
-#include "base/qelbase/hooks.h"
-#include "math/matrix/decomp_kernels.h"
+#include <qel/base/qelbase/hooks.h>
+#include <qel/math/matrix/decomp_kernels.h>
 
 namespace QEL_matrix {
 

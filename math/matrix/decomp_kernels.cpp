@@ -1,4 +1,4 @@
-#include "math/matrix/decomp_kernels.h"
+#include <qel/math/matrix/decomp_kernels.h>
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ namespace sse2 {
 #define QEL_VW 2
 #define QEL_MR 4
 #define QEL_NV 3
-#include "math/matrix/decomp_kernels.inc"
+#include <qel/math/matrix/decomp_kernels.inc>
 #undef QEL_VW
 #undef QEL_MR
 #undef QEL_NV
@@ -31,7 +31,7 @@ namespace avx2 {
 #define QEL_VW 4
 #define QEL_MR 6
 #define QEL_NV 2
-#include "math/matrix/decomp_kernels.inc"
+#include <qel/math/matrix/decomp_kernels.inc>
 #undef QEL_VW
 #undef QEL_MR
 #undef QEL_NV
@@ -44,7 +44,7 @@ namespace avx512 {
 #define QEL_VW 8
 #define QEL_MR 8
 #define QEL_NV 2
-#include "math/matrix/decomp_kernels.inc"
+#include <qel/math/matrix/decomp_kernels.inc>
 #undef QEL_VW
 #undef QEL_MR
 #undef QEL_NV

@@ -1,7 +1,7 @@
 // The raw decomposition kernels against LAPACK (inverse, determinant) and
 // Eigen (singular values), on matrices chosen to reach the block edges, the
 // pivoting rules and the rank-deficient paths.
-#include "math/matrix/decomp.h"
+#include <qel/math/matrix/decomp.h>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/qelbase/hooks.h"
-#include "math/matrix/decomp_kernels.h"
+#include <qel/base/qelbase/hooks.h>
+#include <qel/math/matrix/decomp_kernels.h>
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);

@@ -1,13 +1,13 @@
 // TIntMatrix: dense and sparse storage, mode changes, copies, rearranging
 // and arithmetic. The statistics and searches are in intmatrix_stats.cpp.
-#include "math/matrix/intmatrix.h"
+#include <qel/math/matrix/intmatrix.h>
 
 #include <algorithm>
 #include <new>
 
-#include "math/matrix/mat4d_block.h"
-#include "math/vector/vector.h"
-#include "math/vector/vector_kernels.h"
+#include <qel/math/matrix/mat4d_block.h>
+#include <qel/math/vector/vector.h>
+#include <qel/math/vector/vector_kernels.h>
 
 namespace QEL_matrix {
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <new>
 
-#include "base/streams/streams_io.h"
-#include "math/matrix/intmatrix.h"
-#include "platform/textfile/textfile.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_matrix {
 

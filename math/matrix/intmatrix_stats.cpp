@@ -4,10 +4,10 @@
 #include <new>
 #include <span>
 
-#include "math/math1/math1_sort.h"
-#include "math/matrix/intmatrix.h"
-#include "math/matrix/region_stats.h"
-#include "math/vector/vector_kernels.h"
+#include <qel/math/math1/math1_sort.h>
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/math/matrix/region_stats.h>
+#include <qel/math/vector/vector_kernels.h>
 
 namespace QEL_matrix {
 

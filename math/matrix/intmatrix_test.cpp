@@ -1,4 +1,4 @@
-#include "math/matrix/intmatrix.h"
+#include <qel/math/matrix/intmatrix.h>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/streams/streams_io.h"
-#include "math/vector/vector.h"
-#include "platform/streams/streams.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/math/vector/vector.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_matrix {
 namespace {

@@ -1,6 +1,6 @@
 // TMat3D: storage, events, filling and search on the kernels of the 4-D
 // array.
-#include "math/matrix/mat3d.h"
+#include <qel/math/matrix/mat3d.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "math/matrix/mat3d.h"
+#include <qel/math/matrix/mat3d.h>
 
 #include <gtest/gtest.h>
 

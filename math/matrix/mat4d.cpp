@@ -1,6 +1,6 @@
 // TMat4D: storage, events, filling, region statistics, Cut and mirroring.
 // The binary file is in mat4d_file.cpp.
-#include "math/matrix/mat4d.h"
+#include <qel/math/matrix/mat4d.h>
 
 #include <algorithm>
 #include <new>

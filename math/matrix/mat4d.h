@@ -49,12 +49,12 @@
 #include <memory>
 #include <string>
 
-#include "base/qelbase/qelbase.h"
-#include "math/matrix/mat4d_xml.h"
-#include "math/matrix/mat4d_block.h"
-#include "platform/classes/classes.h"
-#include "platform/streams/streams.h"
-#include "platform/textfile/textfile.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/math/matrix/mat4d_xml.h>
+#include <qel/math/matrix/mat4d_block.h>
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_matrix {
 

@@ -6,10 +6,10 @@
 
 #include <sys/mman.h>
 
-#include "base/qelbase/qelbase.h"
-#include "math/math1/math1_random.h"
-#include "math/matrix/mat4d_block.h"
-#include "platform/system/system.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/math/math1/math1_random.h>
+#include <qel/math/matrix/mat4d_block.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_matrix::detail {
 

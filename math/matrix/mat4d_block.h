@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
-#include "base/univconst/univconst.h"
-#include "math/vector/vector_kernels.h"
-#include "platform/classes/classes.h"
+#include <qel/base/univconst/univconst.h>
+#include <qel/math/vector/vector_kernels.h>
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_matrix::detail {
 

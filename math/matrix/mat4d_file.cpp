@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "math/matrix/mat4d.h"
-#include "platform/system/system.h"
+#include <qel/math/matrix/mat4d.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_matrix {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "base/qelbase/hooks.h"
-#include "math/matrix/mat4d.h"
-#include "math/matrix/matrix.h"
+#include <qel/base/qelbase/hooks.h>
+#include <qel/math/matrix/mat4d.h>
+#include <qel/math/matrix/matrix.h>
 
 namespace QEL_matrix {
 

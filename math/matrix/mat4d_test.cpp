@@ -1,4 +1,4 @@
-#include "math/matrix/mat4d.h"
+#include <qel/math/matrix/mat4d.h>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/qelbase/hooks.h"
-#include "math/matrix/matrix.h"
-#include "platform/streams/streams.h"
+#include <qel/base/qelbase/hooks.h>
+#include <qel/math/matrix/matrix.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_matrix {
 namespace {

@@ -1,14 +1,14 @@
 // The XML form of the integer matrix and the 3-D and 4-D arrays.
-#include "math/matrix/mat4d_xml.h"
+#include <qel/math/matrix/mat4d_xml.h>
 
 #include <algorithm>
 #include <charconv>
 #include <new>
 
-#include "base/streams/streams_io.h"
-#include "base/streams/streams_tags.h"
-#include "base/streams/streams_textfile.h"
-#include "math/matrix/matrix.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/streams/streams_tags.h>
+#include <qel/base/streams/streams_textfile.h>
+#include <qel/math/matrix/matrix.h>
 
 namespace QEL_matrix::detail {
 

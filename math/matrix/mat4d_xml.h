@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "math/matrix/mat4d_block.h"
-#include "platform/streams/streams.h"
-#include "platform/textfile/textfile.h"
+#include <qel/math/matrix/mat4d_block.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_matrix::detail {
 

@@ -2,9 +2,9 @@
 // over of what the shared reader delivered.
 #include <algorithm>
 
-#include "math/matrix/intmatrix.h"
-#include "math/matrix/mat3d.h"
-#include "math/matrix/mat4d.h"
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/math/matrix/mat3d.h>
+#include <qel/math/matrix/mat4d.h>
 
 namespace QEL_matrix {
 

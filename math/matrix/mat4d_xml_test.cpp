@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "math/matrix/intmatrix.h"
-#include "math/matrix/mat3d.h"
-#include "math/matrix/mat4d.h"
-#include "platform/streams/streams.h"
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/math/matrix/mat3d.h>
+#include <qel/math/matrix/mat4d.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_matrix {
 namespace {

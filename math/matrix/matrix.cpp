@@ -1,16 +1,16 @@
 // TMatrix: storage, events, ranges, checksum, filling, copying,
 // rearranging and element-wise arithmetic.
-#include "math/matrix/matrix.h"
+#include <qel/math/matrix/matrix.h>
 
 #include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
-#include "math/math1/math1_random.h"
-#include "math/matrix/intmatrix.h"
-#include "math/vector/vector.h"
-#include "platform/system/system.h"
+#include <qel/math/math1/math1_random.h>
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/math/vector/vector.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_matrix {
 

@@ -42,10 +42,10 @@
 #include <string>
 #include <vector>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/classes/classes.h"
-#include "platform/streams/streams.h"
-#include "platform/textfile/textfile.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_vector {
 class TVector;

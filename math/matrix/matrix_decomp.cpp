@@ -4,10 +4,10 @@
 #include <new>
 #include <vector>
 
-#include "math/matrix/decomp.h"
-#include "math/matrix/matrix.h"
-#include "math/matrix/svd.h"
-#include "math/vector/vector.h"
+#include <qel/math/matrix/decomp.h>
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/matrix/svd.h>
+#include <qel/math/vector/vector.h>
 
 namespace QEL_matrix {
 

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "math/matrix/matrix.h"
-#include "math/matrix/svd.h"
-#include "math/vector/vector.h"
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/matrix/svd.h>
+#include <qel/math/vector/vector.h>
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <limits>
 #include <new>
 
-#include "base/streams/streams_io.h"
-#include "base/streams/streams_scan.h"
-#include "base/streams/streams_tags.h"
-#include "base/streams/streams_textfile.h"
-#include "math/matrix/mat4d.h"
-#include "math/matrix/mat4d_xml.h"
-#include "math/matrix/matrix.h"
-#include "platform/textfile/extended.h"
-#include "platform/textfile/textfile.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/base/streams/streams_scan.h>
+#include <qel/base/streams/streams_tags.h>
+#include <qel/base/streams/streams_textfile.h>
+#include <qel/math/matrix/mat4d.h>
+#include <qel/math/matrix/mat4d_xml.h>
+#include <qel/math/matrix/matrix.h>
+#include <qel/platform/textfile/extended.h>
+#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_matrix {
 

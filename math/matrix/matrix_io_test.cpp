@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <limits>
 
-#include "base/streams/streams_io.h"
-#include "math/matrix/mat4d.h"
-#include "math/matrix/matrix.h"
-#include "math/matrix/matrix_testing.h"
-#include "platform/textfile/extended.h"
+#include <qel/base/streams/streams_io.h>
+#include <qel/math/matrix/mat4d.h>
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/matrix/matrix_testing.h>
+#include <qel/platform/textfile/extended.h>
 
 namespace QEL_matrix {
 namespace {

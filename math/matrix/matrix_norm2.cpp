@@ -1,6 +1,6 @@
 // TMatrix: the spectral norm, the largest singular value.
-#include "math/matrix/decomp.h"
-#include "math/matrix/matrix.h"
+#include <qel/math/matrix/decomp.h>
+#include <qel/math/matrix/matrix.h>
 
 namespace QEL_matrix {
 

@@ -18,9 +18,9 @@
 #define QEL_MATRIX_X86 1
 #endif
 
-#include "math/matrix/matrix.h"
-#include "math/matrix/matrix_kernels.h"
-#include "math/vector/vector.h"
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/matrix/matrix_kernels.h>
+#include <qel/math/vector/vector.h>
 
 namespace QEL_matrix {
 

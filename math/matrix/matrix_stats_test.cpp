@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "math/matrix/matrix.h"
-#include "math/matrix/matrix_testing.h"
-#include "math/vector/vector.h"
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/matrix/matrix_testing.h>
+#include <qel/math/vector/vector.h>
 
 namespace QEL_matrix {
 namespace {

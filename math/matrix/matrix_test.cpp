@@ -1,4 +1,4 @@
-#include "math/matrix/matrix.h"
+#include <qel/math/matrix/matrix.h>
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <cstring>
 #include <random>
 
-#include "base/dstruct/checksums.h"
-#include "math/math1/math1_format.h"
-#include "math/matrix/intmatrix.h"
-#include "math/matrix/matrix_kernels.h"
-#include "math/matrix/matrix_testing.h"
-#include "math/vector/vector.h"
-#include "platform/system/system.h"
+#include <qel/base/dstruct/checksums.h>
+#include <qel/math/math1/math1_format.h>
+#include <qel/math/matrix/intmatrix.h>
+#include <qel/math/matrix/matrix_kernels.h>
+#include <qel/math/matrix/matrix_testing.h>
+#include <qel/math/vector/vector.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_matrix {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "math/matrix/matrix.h"
+#include <qel/math/matrix/matrix.h>
 
 namespace QEL_matrix::test {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/qelbase/qelbase.h"
-#include "math/vector/vector_kernels.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/math/vector/vector_kernels.h>
 
 namespace QEL_matrix::detail {
 

@@ -5,8 +5,8 @@
 // singular value does not converge in 30 QR steps).
 #pragma once
 
-#include "math/matrix/matrix.h"
-#include "math/vector/vector.h"
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/vector/vector.h>
 
 namespace QEL_matrix {
 

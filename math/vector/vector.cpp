@@ -1,16 +1,16 @@
 // TVectorOf<T>: storage, events, arithmetic, searches, statistics and
 // ordering, shared by TVector and TIntVector. The checksum and the file and
 // stream forms are in vector_io.cpp.
-#include "math/vector/vector.h"
+#include <qel/math/vector/vector.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <span>
 
-#include "math/math1/math1_sort.h"
-#include "math/vector/vector_kernels.h"
-#include "platform/system/system.h"
+#include <qel/math/math1/math1_sort.h>
+#include <qel/math/vector/vector_kernels.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_vector {
 

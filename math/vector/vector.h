@@ -41,9 +41,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "base/qelbase/qelbase.h"
-#include "platform/classes/classes.h"
-#include "platform/streams/streams.h"
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_vector {
 

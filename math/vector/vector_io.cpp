@@ -12,14 +12,14 @@
 #include <limits>
 #include <new>
 
-#include "base/dstruct/checksums.h"
-#include "math/math1/math1_format.h"
-#include "math/vector/vector.h"
-#include "math/vector/vector_kernels.h"
-#include "platform/system/system.h"
-#include "platform/textfile/extended.h"
-#include "platform/textfile/textfile.h"
-#include "platform/textfile/textfile_numbers.h"
+#include <qel/base/dstruct/checksums.h>
+#include <qel/math/math1/math1_format.h>
+#include <qel/math/vector/vector.h>
+#include <qel/math/vector/vector_kernels.h>
+#include <qel/platform/system/system.h>
+#include <qel/platform/textfile/extended.h>
+#include <qel/platform/textfile/textfile.h>
+#include <qel/platform/textfile/textfile_numbers.h>
 
 namespace QEL_vector {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/dstruct/checksums.h"
-#include "math/vector/vector.h"
-#include "math/vector/vector_testing.h"
-#include "platform/streams/streams.h"
-#include "platform/system/system.h"
-#include "platform/textfile/extended.h"
-#include "platform/textfile/textfile_testing.h"
+#include <qel/base/dstruct/checksums.h>
+#include <qel/math/vector/vector.h>
+#include <qel/math/vector/vector_testing.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/system/system.h>
+#include <qel/platform/textfile/extended.h>
+#include <qel/platform/textfile/textfile_testing.h>
 
 namespace {
 

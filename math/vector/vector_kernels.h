@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/univconst/univconst.h"
+#include <qel/base/univconst/univconst.h>
 
 namespace QEL_vector::detail {
 

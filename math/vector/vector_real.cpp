@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "math/vector/vector.h"
-#include "math/vector/vector_kernels.h"
-#include "platform/system/system.h"
+#include <qel/math/vector/vector.h>
+#include <qel/math/vector/vector_kernels.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_vector {
 

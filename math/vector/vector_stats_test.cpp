@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "math/vector/vector.h"
-#include "math/vector/vector_testing.h"
-#include "platform/system/system.h"
+#include <qel/math/vector/vector.h>
+#include <qel/math/vector/vector_testing.h>
+#include <qel/platform/system/system.h>
 
 namespace {
 

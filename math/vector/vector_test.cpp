@@ -1,6 +1,6 @@
 // Storage, events, arithmetic, searches and ordering of TVector/TIntVector.
-#include "math/vector/vector.h"
-#include "math/vector/vector_testing.h"
+#include <qel/math/vector/vector.h>
+#include <qel/math/vector/vector_testing.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "math/vector/vector.h"
+#include <qel/math/vector/vector.h>
 
 namespace QEL_vector::test {
 

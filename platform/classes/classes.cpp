@@ -1,4 +1,4 @@
-#include "platform/classes/classes.h"
+#include <qel/platform/classes/classes.h>
 
 #include <cxxabi.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/controls/clipboard.h"
+#include <qel/platform/controls/clipboard.h>
 
 namespace QEL_platform {
 

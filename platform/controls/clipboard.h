@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics/graphics.h"
+#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_platform {
 

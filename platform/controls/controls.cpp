@@ -1,4 +1,4 @@
-#include "platform/controls/controls.h"
+#include <qel/platform/controls/controls.h>
 
 #include <algorithm>
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/classes/classes.h"
-#include "platform/graphics/graphics.h"
-#include "platform/graphics/screen.h"
-#include "platform/strlist/strlist.h"
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/graphics/graphics.h>
+#include <qel/platform/graphics/screen.h>
+#include <qel/platform/strlist/strlist.h>
 
 namespace QEL_platform {
 

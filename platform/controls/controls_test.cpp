@@ -1,12 +1,12 @@
-#include "platform/controls/controls.h"
+#include <qel/platform/controls/controls.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/controls/clipboard.h"
-#include "platform/controls/printers.h"
+#include <qel/platform/controls/clipboard.h>
+#include <qel/platform/controls/printers.h>
 
 using namespace QEL_platform;
 

@@ -1,4 +1,4 @@
-#include "platform/controls/printers.h"
+#include <qel/platform/controls/printers.h>
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/graphics.h"
+#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_platform {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "platform/graphics/graphics.h"
-#include "platform/streams/streams.h"
+#include <qel/platform/graphics/graphics.h>
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
 

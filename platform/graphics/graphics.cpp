@@ -1,10 +1,10 @@
-#include "platform/graphics/graphics.h"
+#include <qel/platform/graphics/graphics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/graphics/screen.h"
+#include <qel/platform/graphics/screen.h>
 
 namespace QEL_platform {
 

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/classes/classes.h"
-#include "platform/geometry/geometry.h"
+#include <qel/platform/classes/classes.h>
+#include <qel/platform/geometry/geometry.h>
 
 namespace QEL_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/graphics.h"
+#include <qel/platform/graphics/graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/screen.h"
-#include "platform/streams/streams.h"
+#include <qel/platform/graphics/screen.h>
+#include <qel/platform/streams/streams.h>
 
 using namespace QEL_platform;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/graphics/graphics.h"
+#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_platform {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics/graphics.h"
-#include "platform/strlist/strlist.h"
+#include <qel/platform/graphics/graphics.h>
+#include <qel/platform/strlist/strlist.h>
 
 namespace QEL_platform {
 

@@ -16,8 +16,8 @@
 #include <map>
 #include <sys/stat.h>
 
-#include "platform/graphics/graphics.h"
-#include "platform/graphics/screen.h"
+#include <qel/platform/graphics/graphics.h>
+#include <qel/platform/graphics/screen.h>
 
 namespace QEL_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/imaging/imaging.h"
+#include <qel/platform/imaging/imaging.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
 

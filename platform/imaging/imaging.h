@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/graphics/graphics.h"
+#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/imaging/imaging.h"
+#include <qel/platform/imaging/imaging.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 using namespace QEL_platform;
 

@@ -1,4 +1,4 @@
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/classes/classes.h"
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_platform {
 

@@ -1,9 +1,9 @@
-#include "platform/strlist/strlist.h"
+#include <qel/platform/strlist/strlist.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
 

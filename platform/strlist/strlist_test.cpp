@@ -1,11 +1,11 @@
-#include "platform/strlist/strlist.h"
+#include <qel/platform/strlist/strlist.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/streams/streams.h"
+#include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
 namespace {

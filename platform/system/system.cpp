@@ -1,4 +1,4 @@
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
 

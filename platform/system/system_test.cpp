@@ -1,4 +1,4 @@
-#include "platform/system/system.h"
+#include <qel/platform/system/system.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
 namespace {

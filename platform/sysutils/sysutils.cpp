@@ -1,4 +1,4 @@
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/textfile/extended.h"
+#include <qel/platform/textfile/extended.h>
 
 #include <cfloat>
 #include <cmath>

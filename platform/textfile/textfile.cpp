@@ -1,4 +1,4 @@
-#include "platform/textfile/textfile.h"
+#include <qel/platform/textfile/textfile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/system/system.h"
-#include "platform/textfile/textfile_open.h"
-#include "platform/textfile/textfile_numbers.h"
+#include <qel/platform/system/system.h>
+#include <qel/platform/textfile/textfile_open.h>
+#include <qel/platform/textfile/textfile_numbers.h>
 
 namespace QEL_platform {
 

@@ -42,7 +42,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
 

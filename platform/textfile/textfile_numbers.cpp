@@ -1,4 +1,4 @@
-#include "platform/textfile/textfile_numbers.h"
+#include <qel/platform/textfile/textfile_numbers.h>
 
 #include <locale.h>
 

@@ -1,4 +1,4 @@
-#include "platform/textfile/textfile_open.h"
+#include <qel/platform/textfile/textfile_open.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/textfile/textfile.h"
+#include <qel/platform/textfile/textfile.h>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/textfile/textfile_testing.h"
+#include <qel/platform/textfile/textfile_testing.h>
 
 namespace QEL_platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform::test {
 

@@ -1,4 +1,4 @@
-#include "platform/textfile/untypedfile.h"
+#include <qel/platform/textfile/untypedfile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <climits>
 #include <utility>
 
-#include "platform/textfile/textfile_open.h"
+#include <qel/platform/textfile/textfile_open.h>
 
 namespace QEL_platform {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sysutils/sysutils.h"
+#include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/textfile/untypedfile.h"
+#include <qel/platform/textfile/untypedfile.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/textfile/textfile_testing.h"
+#include <qel/platform/textfile/textfile_testing.h>
 
 namespace QEL_platform {
 namespace {

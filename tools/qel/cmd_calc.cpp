@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "math/math1/math1.h"
-#include "tools/qel/command.h"
+#include <qel/math/math1/math1.h>
+#include "command.h"
 
 namespace qel_tool {
 

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "base/dstruct/checksums.h"
-#include "platform/streams/streams.h"
-#include "tools/qel/command.h"
+#include <qel/base/dstruct/checksums.h>
+#include <qel/platform/streams/streams.h>
+#include "command.h"
 
 namespace qel_tool {
 

@@ -1,10 +1,10 @@
 // qel find: files below a directory whose names match a wildcard mask.
 #include <iostream>
 
-#include "base/filesys/filesys_scan.h"
-#include "platform/strlist/strlist.h"
-#include "platform/sysutils/sysutils.h"
-#include "tools/qel/command.h"
+#include <qel/base/filesys/filesys_scan.h>
+#include <qel/platform/strlist/strlist.h>
+#include <qel/platform/sysutils/sysutils.h>
+#include "command.h"
 
 namespace qel_tool {
 

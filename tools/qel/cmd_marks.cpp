@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "base/qelbase/drawing.h"
-#include "platform/graphics/graphics.h"
-#include "tools/qel/command.h"
+#include <qel/base/qelbase/drawing.h>
+#include <qel/platform/graphics/graphics.h>
+#include "command.h"
 
 namespace qel_tool {
 

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <string>
 
-#include "math/matrix/mat4d.h"
-#include "platform/sysutils/sysutils.h"
-#include "tools/qel/command.h"
+#include <qel/math/matrix/mat4d.h>
+#include <qel/platform/sysutils/sysutils.h>
+#include "command.h"
 
 namespace qel_tool {
 

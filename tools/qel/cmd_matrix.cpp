@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "math/math1/math1.h"
-#include "math/matrix/decomp.h"
-#include "math/matrix/matrix.h"
-#include "platform/sysutils/sysutils.h"
-#include "platform/textfile/textfile.h"
-#include "tools/qel/command.h"
+#include <qel/math/math1/math1.h>
+#include <qel/math/matrix/decomp.h>
+#include <qel/math/matrix/matrix.h>
+#include <qel/platform/sysutils/sysutils.h>
+#include <qel/platform/textfile/textfile.h>
+#include "command.h"
 
 namespace qel_tool {
 

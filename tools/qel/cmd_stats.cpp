@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "math/math1/math1_format.h"
-#include "math/math1/math1_round.h"
-#include "math/math1/math1_scan.h"
-#include "math/vector/vector.h"
-#include "base/stringl/stringl_words.h"
-#include "platform/textfile/textfile.h"
-#include "platform/textfile/textfile_numbers.h"
-#include "tools/qel/command.h"
+#include <qel/math/math1/math1_format.h>
+#include <qel/math/math1/math1_round.h>
+#include <qel/math/math1/math1_scan.h>
+#include <qel/math/vector/vector.h>
+#include <qel/base/stringl/stringl_words.h>
+#include <qel/platform/textfile/textfile.h>
+#include <qel/platform/textfile/textfile_numbers.h>
+#include "command.h"
 
 namespace qel_tool {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include "base/streams/streams_tags.h"
-#include "platform/streams/streams.h"
-#include "platform/sysutils/sysutils.h"
-#include "tools/qel/command.h"
+#include <qel/base/streams/streams_tags.h>
+#include <qel/platform/streams/streams.h>
+#include <qel/platform/sysutils/sysutils.h>
+#include "command.h"
 
 namespace qel_tool {
 

@@ -2,8 +2,8 @@
 // file manager can restore them.
 #include <iostream>
 
-#include "base/filesys/filesys_delete.h"
-#include "tools/qel/command.h"
+#include <qel/base/filesys/filesys_delete.h>
+#include "command.h"
 
 namespace qel_tool {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "base/qelbase/qelbase.h"
-#include "tools/qel/command.h"
+#include <qel/base/qelbase/qelbase.h>
+#include "command.h"
 
 namespace qel_tool {
 
