@@ -20,22 +20,33 @@ bool ObeysValenceRule(const TFormulaRec& Formula) {
   return left >= right;
 }
 
+namespace {
+
+// The count range of component i: the lower and upper record's counts, in
+// order.
+void CountRange(const TFormulaRec& MinRec, const TFormulaRec& MaxRec, int i, int32_t& lo, int32_t& hi) {
+  const int32_t a = i < MinRec.NAtoms ? MinRec.AtCnt[size_t(i)] : 0, b = MaxRec.AtCnt[size_t(i)];
+  lo = std::min(a, b);
+  hi = std::max(a, b);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+}  // namespace
+
 void TFormulaSearch::Init(double AMass, double ATolerance, const TFormulaRec& AMinRec, const TFormulaRec& AMaxRec) {
   Mass = AMass;
   Tolerance = ATolerance;
   MinRec = AMinRec;
   MaxRec = AMaxRec;
   Counts.fill(0);
-  for (int32_t k = 0; k < MaxRec.NAtoms; ++k) Counts[size_t(k)] = MaxRec.AtCnt[size_t(k)];
+  for (int k = 0; k < std::min(MaxRec.NAtoms, MaxFormulaComponents); ++k) {
+    int32_t lo;
+    CountRange(MinRec, MaxRec, k, lo, Counts[size_t(k)]);
+  }
   Exhausted = false;
 }
-
-namespace {
-
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
-}  // namespace
 
 bool TFormulaSearch::FindNext(bool Exact, bool CheckRule, TFormulaRec& Found) {
   const int n = std::clamp(MaxRec.NAtoms, 0, MaxFormulaComponents);
@@ -51,9 +62,7 @@ bool TFormulaSearch::FindNext(bool Exact, bool CheckRule, TFormulaRec& Found) {
   std::array<double, MaxFormulaComponents> mass{}, rest_min{}, rest_max{};
   std::array<int64_t, MaxFormulaComponents> weight{}, rest_wmin{}, rest_wmax{};
   for (int i = 0; i < n; ++i) {
-    const int32_t a = i < MinRec.NAtoms ? MinRec.AtCnt[size_t(i)] : 0, b = MaxRec.AtCnt[size_t(i)];
-    lo[size_t(i)] = std::min(a, b);
-    hi[size_t(i)] = std::max(a, b);
+    CountRange(MinRec, MaxRec, i, lo[size_t(i)], hi[size_t(i)]);
     weight[size_t(i)] = MaxRec.AtWgt[size_t(i)];
     mass[size_t(i)] = ComponentExactMass(MaxRec.AtNum[size_t(i)], MaxRec.AtWgt[size_t(i)]);
   }
