@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include <qel/chem/cdata/isotopes_table.h>
+#include <qel/chem/cdata/isotopes_internal.h>
 
 namespace QEL_CData {
 
