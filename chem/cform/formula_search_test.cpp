@@ -118,6 +118,8 @@ TEST(FormulaSearch, ExactMatchesLieWithinTheTolerance) {
   const double glucose = ExactMolWgt(ParseFormula("C6 H12 O6"));
   EXPECT_EQ(Pruned(glucose, 1e-9, lo, hi, true, false).size(), 1u);
   EXPECT_EQ(Pruned(glucose + 0.0101, 0.01, lo, hi, true, false).size(), 0u);
+  // The window is open: a tolerance of 0 matches nothing, not even the mass itself.
+  EXPECT_EQ(Pruned(glucose, 0.0, lo, hi, true, false).size(), 0u);
   EXPECT_EQ(Pruned(glucose + 0.0099, 0.01, lo, hi, true, false).size(), 1u);
 }
 
