@@ -21,10 +21,10 @@ inline constexpr int32_t MaxAtomicNumber = 103;
 // The weights are the library's historical values and are kept as they are,
 // because stored results and the formula searches depend on them: the exact
 // weight is the mass of the element's most abundant isotope to about 1e-6 u
-// (older mass evaluation), the chemical weight is an average atomic weight
-// of the late 1960s (differences to current standard weights stay below
-// 0.02 u except where an element's weight was revised, e.g. Cu, Zn, Ge);
-// 0 means no value is held (elements without stable isotopes). Names are
+// (older mass evaluation; below 1e-4 u for the elements with stable
+// isotopes), the chemical weight is an average atomic weight of the late
+// 1960s (within 0.035 u of current standard weights, Ti and Os differing
+// most); 0 means no value is held (elements without stable isotopes). Names are
 // lower case and spelled as the library always spelled them, including
 // "litium", "flourine", "vanadin", "prometium" and "actinum".
 
