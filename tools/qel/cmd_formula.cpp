@@ -11,14 +11,15 @@
 #include <qel/chem/cform/cform.h>
 #include <qel/math/math1/math1.h>
 #include <qel/platform/graphics/graphics.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
-#include "number_text.h"
 
 namespace qel_tool {
 
 namespace {
 
 using namespace QEL_cform;
+using QEL_platform::ShortestStr;
 
 bool ParseNumber(const std::string& s, double& x) {
   if (!QEL_math1::IsValidFPNum(s, QEL_qelbase::dsDot)) return false;
@@ -55,8 +56,8 @@ int PrintMasses(const std::vector<std::string>& texts) {
       status = 1;
       continue;
     }
-    std::cout << HillFormula(f) << "\t" << NominalMolWgt(f) << "\t" << ShortestNumber(ChemMolWgt(f)) << "\t"
-              << ShortestNumber(ExactMolWgt(f)) << "\n";
+    std::cout << HillFormula(f) << "\t" << NominalMolWgt(f) << "\t" << ShortestStr(ChemMolWgt(f)) << "\t"
+              << ShortestStr(ExactMolWgt(f)) << "\n";
   }
   return status;
 }
@@ -81,8 +82,8 @@ int SearchMass(double mass, double tolerance, const std::string& elements, bool 
   TFormulaSearch search;
   search.Init(mass, tolerance, lo, hi);
   for (TFormulaRec f; search.FindNext(!nominal, rule, f);) {
-    std::cout << HillFormula(f) << "\t" << (nominal ? ShortestNumber(NominalMolWgt(f)) : ShortestNumber(ExactMolWgt(f)))
-              << "\t" << ShortestNumber(nominal ? 0.0 : ExactMolWgt(f) - mass) << "\n";
+    std::cout << HillFormula(f) << "\t" << (nominal ? ShortestStr(NominalMolWgt(f)) : ShortestStr(ExactMolWgt(f)))
+              << "\t" << ShortestStr(nominal ? 0.0 : ExactMolWgt(f) - mass) << "\n";
   }
   return 0;
 }
