@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qel/platform/graphics/graphics_testing.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,26 +39,9 @@ std::vector<QEL_platform::TPoint> Painted(const TBitmap& b, TColor back) {
   return p;
 }
 
-// Compares a drawing with its golden PNG under data/qelbase. With
-// QEL_UPDATE_GOLDEN set the drawing replaces the golden file instead (look
-// at the new file before committing it).
+// Compares a drawing with its golden PNG under data/qelbase.
 void ExpectGolden(const TBitmap& drawn, const std::string& name) {
-  const std::string path = std::string(QEL_DATA_DIR) + "/qelbase/" + name;
-  if (std::getenv("QEL_UPDATE_GOLDEN")) {
-    QEL_platform::SavePNGToFile(drawn, path);
-    return;
-  }
-  TBitmap golden;
-  ASSERT_NO_THROW(QEL_platform::LoadPNGFromFile(golden, path)) << path;
-  ASSERT_EQ(golden.Width(), drawn.Width()) << name;
-  ASSERT_EQ(golden.Height(), drawn.Height()) << name;
-  int differing = 0;
-  for (int y = 0; y < drawn.Height(); ++y)
-    for (int x = 0; x < drawn.Width(); ++x)
-      if (golden.Pixel(x, y) != drawn.Pixel(x, y) && ++differing <= 5)
-        ADD_FAILURE() << name << ": pixel (" << x << ", " << y << ") is " << std::hex << drawn.Pixel(x, y)
-                      << ", golden " << golden.Pixel(x, y);
-  EXPECT_EQ(differing, 0) << name;
+  QEL_platform::testing::ExpectGolden(drawn, "qelbase/" + name);
 }
 
 }  // namespace
