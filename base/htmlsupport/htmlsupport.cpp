@@ -115,13 +115,6 @@ namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string URLEncode(const std::string& S) {
@@ -145,8 +138,8 @@ std::string URLDecode(const std::string& S) {
   for (size_t i = 0; i < S.size(); ++i) {
     int hi = -1, lo = -1;
     if (S[i] == '%' && i + 2 < S.size()) {
-      hi = HexValue(S[i + 1]);
-      lo = HexValue(S[i + 2]);
+      hi = QEL_stringl::HexDigitValue(S[i + 1]);
+      lo = QEL_stringl::HexDigitValue(S[i + 2]);
     }
     if (hi >= 0 && lo >= 0) {
       out += char(hi * 16 + lo);
@@ -201,7 +194,7 @@ std::string HTMLEntityToAnsi(const std::string& Entity) {
     if (hex) ++i;
     if (i >= name.size()) return Entity;
     for (; i < name.size(); ++i) {
-      const int d = hex ? HexValue(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+      const int d = hex ? QEL_stringl::HexDigitValue(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
       if (d < 0) return Entity;
       value = value * (hex ? 16 : 10) + unsigned(d);
       if (value > 255) return Entity;

@@ -28,13 +28,6 @@ std::string GrepErrorText(int32_t Code) {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Every \#h or \#hh not preceded by another backslash becomes its character;
 // "\\" is kept as it stands and the scan goes on after it.
 std::string ReplaceHexCodes(const std::string& p) {
@@ -50,12 +43,12 @@ std::string ReplaceHexCodes(const std::string& p) {
       ++i;
       continue;
     }
-    int h1 = i + 2 < p.size() && p[i + 1] == '#' ? HexDigit(p[i + 2]) : -1;
+    int h1 = i + 2 < p.size() && p[i + 1] == '#' ? HexDigitValue(p[i + 2]) : -1;
     if (h1 < 0) {
       out += p[i];
       continue;
     }
-    int h2 = i + 3 < p.size() ? HexDigit(p[i + 3]) : -1;
+    int h2 = i + 3 < p.size() ? HexDigitValue(p[i + 3]) : -1;
     out += h2 < 0 ? char(h1) : char(h1 * 16 + h2);
     i += h2 < 0 ? 2 : 3;
   }
