@@ -3,3 +3,4 @@
 # sphere.
 find_library(QEL_GEOGRAPHICLIB GeographicLib REQUIRED)
 target_link_libraries(${exe} PRIVATE ${QEL_GEOGRAPHICLIB})
+target_compile_definitions(${exe} PRIVATE BOOST_ALLOW_DEPRECATED_HEADERS)
