@@ -290,6 +290,12 @@ TEST(Grep, NeverReadsPastTheSubjectOrAcceptsPartialRepetitions) {
     std::string subject(whole.substr(0, c.len));
     EXPECT_EQ(OurMatch(c.pattern, subject).found, c.found) << c.pattern << " on " << subject;
   }
+  // A string's terminating zero byte is no part of the subject, even where
+  // the pattern asks for one.
+  EXPECT_FALSE(OurMatch("ca\\#00", "ca").found);
+  EXPECT_FALSE(OurMatch("c(a\\#00)+", "ca").found);
+  EXPECT_FALSE(OurMatch("c(a\\#00)*$", "ca").found);
+  EXPECT_TRUE(OurMatch("c(a\\#00)+", std::string("ca\0", 3)).found);
   // "c(ab)+" must take whole repetitions only.
   Result r = OurMatch("c(ab)+", "cababa");
   EXPECT_EQ(r.end, 5);
