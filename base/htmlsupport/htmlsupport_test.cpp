@@ -105,6 +105,7 @@ TEST(HtmlWords, CountsOutsideTagsOnly) {
     bool in_tag_after;
   } cases[] = {
       {"<b>bold</b> text ", false, 2, false},
+      {"<b>bold</b>text", false, 2, false},  // the ">" ends "bold"
       {"12ab cd ", true, 1, false},
       {"12ab cd ", false, 2, false},
       {"Hello world", false, 2, false},
