@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&best);
   std::printf("\nours / Boost.Geometry processor time (below 1 = faster):\n");
   std::printf("  point in polygon, 10^6 points, 1000 vertices: %.2f  (inside: %ld vs %ld)\n",
-              best.Ratio("BM_PointInPolygon_qel", "BM_PointInPolygon_boost"), inside_qel, inside_boost);
+              best.Ratio("BM_PointInPolygon_qel/iterations:1", "BM_PointInPolygon_boost/iterations:1"), inside_qel,
+              inside_boost);
   std::printf("  convex hull of 10^6 points:                   %.2f  (hull areas %s)\n",
-              best.Ratio("BM_ConvexHull_qel", "BM_ConvexHull_boost"), same_hull ? "equal" : "DIFFER");
+              best.Ratio("BM_ConvexHull_qel/iterations:3", "BM_ConvexHull_boost/iterations:3"), same_hull ? "equal" : "DIFFER");
   benchmark::Shutdown();
   return inside_qel == inside_boost && same_hull ? 0 : 1;
 }

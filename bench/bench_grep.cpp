@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   TBestTimes best;
   benchmark::RunSpecifiedBenchmarks(&best);
   std::printf("\nours / PCRE2 (no JIT) processor time on 100 MB (below 1 = faster):\n");
-  std::printf("  \"%s\": %.2f  (matches: %ld vs %ld)\n", kOurs, best.Ratio("BM_Grep_qel", "BM_Grep_pcre2"), ours,
-              theirs);
+  std::printf("  \"%s\": %.2f  (matches: %ld vs %ld)\n", kOurs,
+              best.Ratio("BM_Grep_qel/iterations:1", "BM_Grep_pcre2/iterations:1"), ours, theirs);
   benchmark::Shutdown();
   return ours == theirs ? 0 : 1;
 }
