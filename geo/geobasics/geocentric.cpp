@@ -13,8 +13,8 @@ void GeoToCartesian(double Lat, double Long, double Height, TGeoEllipsoid Ellips
   const long double a = GeoEllipsoidData[Ellipsoid].a, b = GeoEllipsoidData[Ellipsoid].b;
   const long double e2 = 1 - (b / a) * (b / a);
   long double sinPhi, cosPhi, sinLam, cosLam;
-  sincosl(Lat * kDegToRad, &sinPhi, &cosPhi);
-  sincosl(Long * kDegToRad, &sinLam, &cosLam);
+  SinCos(Lat * kDegToRad, sinPhi, cosPhi);
+  SinCos(Long * kDegToRad, sinLam, cosLam);
   const long double n = a / sqrtl(1 - e2 * sinPhi * sinPhi);
   X = static_cast<double>((n + Height) * cosPhi * cosLam);
   Y = static_cast<double>((n + Height) * cosPhi * sinLam);
@@ -25,7 +25,7 @@ void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid Ellipsoid, doubl
                     double& Height) {
   const long double a = GeoEllipsoidData[Ellipsoid].a, b = GeoEllipsoidData[Ellipsoid].b;
   const long double e2 = 1 - (b / a) * (b / a);
-  const long double p = hypotl(X, Y);
+  const long double p = sqrtl(static_cast<long double>(X) * X + static_cast<long double>(Y) * Y);
   if (p == 0) {
     // On the polar axis the ratio Z/p of the closed formula is undefined;
     // the answer is the pole itself (the north pole for the centre).
@@ -35,18 +35,18 @@ void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid Ellipsoid, doubl
     return;
   }
   const long double q = 1 - (a - b) / a;  // 1 - f
-  const long double r = hypotl(p, Z);
+  const long double r = sqrtl(p * p + static_cast<long double>(Z) * Z);
   // atan2 rather than atan of the ratios keeps the quadrant right close to
   // the axis, where the denominators may round through zero.
-  const long double mu = atan2l(Z * (q + e2 * a / r), p);
+  const long double mu = ArcTan2(Z * (q + e2 * a / r), p);
   long double sinMu, cosMu;
-  sincosl(mu, &sinMu, &cosMu);
+  SinCos(mu, sinMu, cosMu);
   const long double phi =
-      atan2l(Z * q + e2 * a * sinMu * sinMu * sinMu, q * (p - e2 * a * cosMu * cosMu * cosMu));
+      ArcTan2(Z * q + e2 * a * sinMu * sinMu * sinMu, q * (p - e2 * a * cosMu * cosMu * cosMu));
   long double sinPhi, cosPhi;
-  sincosl(phi, &sinPhi, &cosPhi);
+  SinCos(phi, sinPhi, cosPhi);
   Lat = static_cast<double>(phi * kRadToDeg);
-  Long = static_cast<double>(atan2l(Y, X) * kRadToDeg);
+  Long = static_cast<double>(ArcTan2(Y, X) * kRadToDeg);
   Height = static_cast<double>(p * cosPhi + Z * sinPhi - a * sqrtl(1 - e2 * sinPhi * sinPhi));
 }
 

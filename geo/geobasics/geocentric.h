@@ -14,7 +14,8 @@
 // Longitude comes from atan2 and covers -180..180. On the polar axis
 // (X = Y = 0) it returns latitude +-90 (the sign of Z; +90 at the centre),
 // longitude 0 and the height |Z| - b. All angles in degrees, lengths in
-// metres; intermediates in extended precision.
+// metres; sums and products in extended precision, the trigonometric
+// functions in double (their rounding is below a nanometre).
 #pragma once
 
 #include <qel/geo/geobasics/ellipsoids.h>

@@ -58,7 +58,7 @@ long double MeridianArc(const TTMConstants& c, long double Phi, long double SinP
 
 void TMForward(const TTMConstants& c, long double Phi, long double l, long double& X, long double& Y) {
   long double s, co;
-  sincosl(Phi, &s, &co);
+  SinCos(Phi, s, co);
   const long double nu2 = c.ep2 * co * co;
   const long double N = c.a2b / sqrtl(1 + nu2);
   const long double t = s / co, t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
@@ -79,10 +79,10 @@ void TMForward(const TTMConstants& c, long double Phi, long double l, long doubl
 void TMReverse(const TTMConstants& c, long double X, long double Y, long double& Phi, long double& l) {
   const long double y = Y / c.alpha;
   long double sy, cy;
-  sincosl(y, &sy, &cy);
+  SinCos(y, sy, cy);
   const long double phiF = SineSeries(y, sy, cy, c.betaF, c.gammaF, c.deltaF, c.epsF);
   long double sf, cf;
-  sincosl(phiF, &sf, &cf);
+  SinCos(phiF, sf, cf);
   const long double nuf2 = c.ep2 * cf * cf;
   const long double Nf = c.a2b / sqrtl(1 + nuf2);
   const long double tf = sf / cf, tf2 = tf * tf, tf4 = tf2 * tf2, tf6 = tf4 * tf2;
@@ -105,7 +105,7 @@ using namespace internal;
 
 double ArcLengthOfMeridian(double Phi, TGeoEllipsoid Ellipsoid) {
   long double s, c;
-  sincosl(Phi, &s, &c);
+  SinCos(Phi, s, c);
   return static_cast<double>(MeridianArc(TMConstants(Ellipsoid), Phi, s, c));
 }
 

@@ -11,7 +11,8 @@
 // the central meridian and to below 1 mm at 6 degrees, at all latitudes up to
 // 84; at 10 degrees the error reaches centimetres, and the series diverge as
 // l approaches 90 degrees. Near the poles (where cos(lat) -> 0) the series
-// stay finite. Intermediates in extended precision.
+// stay finite. Sums and products in extended precision, sines and cosines in
+// double (below a nanometre).
 #pragma once
 
 #include <cstdint>

@@ -87,7 +87,7 @@ void LatLongToUPS(double Lat, double Long, TGeoEllipsoid Ellipsoid, double& X, d
   if (Long >= 180) Long -= 360;
   if (Long < -180) Long += 360;
   long double sinLam, cosLam;
-  sincosl(Long * kDegToRad, &sinLam, &cosLam);
+  SinCos(Long * kDegToRad, sinLam, cosLam);
   // Exact zeros where the sine or cosine of the rounded angle is not.
   long double x = Long == -180 ? 0 : rho * sinLam;
   long double y = std::fabs(Long) == 90 ? 0 : rho * cosLam;
@@ -101,7 +101,7 @@ void UPSToLatLong(double X, double Y, bool SouthHemi, TGeoEllipsoid Ellipsoid, d
   const long double a = GeoEllipsoidData[Ellipsoid].a, b = GeoEllipsoidData[Ellipsoid].b;
   const long double e2 = 1 - (b / a) * (b / a);
   const long double e = sqrtl(fabsl(e2));
-  const long double rho = hypotl(x, y);
+  const long double rho = sqrtl(x * x + y * y);
   const long double t = rho * sqrtl(1 - e2) * expl(e * atanhl(e)) / (kUPSScale * a);
   long double chi = 2 * atanl(t / 2);
   const long double tolerance = 0.1L * sqrtl(QEL_univconst::uc_MinDouble);
@@ -117,7 +117,7 @@ void UPSToLatLong(double X, double Y, bool SouthHemi, TGeoEllipsoid Ellipsoid, d
   Lat = static_cast<double>(90 - chi * kRadToDeg);
   if (SouthHemi) Lat = -Lat;
   // + 0 turns a negative zero into a positive one, so the pole gives 0.
-  Long = static_cast<double>((SouthHemi ? atan2l(x, y + 0) : atan2l(x, -y + 0)) * kRadToDeg);
+  Long = static_cast<double>((SouthHemi ? ArcTan2(x, y + 0) : ArcTan2(x, -y + 0)) * kRadToDeg);
 }
 
 }  // namespace QEL_geobasics
