@@ -177,7 +177,18 @@ bool ReadLatLon(const TFields& f, size_t first, double& lat, double& lon, std::s
     error = "latitude outside -90..90";
     return false;
   }
+  if (lon < -540 || lon >= 540) {
+    error = "longitude outside -540..540";
+    return false;
+  }
   return true;
+}
+
+// The longitude brought into -180..180 (exclusive), where the zones are defined.
+double NormalLongitude(double lon) {
+  if (lon >= 180) return lon - 360;
+  if (lon < -180) return lon + 360;
+  return lon;
 }
 
 bool CountIs(const TFields& f, size_t lo, size_t hi, const char* what, std::string& error) {
@@ -289,9 +300,9 @@ bool Zone(const TFields& f, TOutput& out, std::string& error) {
   if (!CountIs(f, 2, 2, "LAT LON", error) || !ReadLatLon(f, 0, lat, lon, error)) return false;
   int32_t zone;
   char letter;
-  GeoToUTMZone(lat, lon, zone, letter);
+  GeoToUTMZone(lat, NormalLongitude(lon), zone, letter);
   if (zone == 0) {
-    error = "outside the UTM grid (80S..84N, longitude -180..180 without 180)";
+    error = "outside the UTM grid (80S..84N)";
     return false;
   }
   out.Integer(zone);
