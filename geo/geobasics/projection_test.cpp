@@ -167,6 +167,39 @@ TEST(TransverseMercator, UnscaledSeriesAndItsInverse) {
   EXPECT_NEAR(y, ArcLengthOfMeridian(M_PI / 2, gelWGS84), 1e-6);
 }
 
+TEST(TransverseMercator, ErrorProfileOfTheSeries) {
+  const double a = GeoEllipsoidData[gelWGS84].a, b = GeoEllipsoidData[gelWGS84].b;
+  const GeographicLib::TransverseMercatorExact exact(a, (a - b) / a, 1);
+  const double metres = M_PI / 180 * 6378137;
+  // On the central meridian only the meridian arc and the footpoint series
+  // act: both are good to a fraction of a micrometre.
+  for (double la = -89; la <= 89; la += 1) {
+    double x, y, X, Y, gamma, k, phi, lam;
+    LatLongToTM(la * M_PI / 180, 0, 0, gelWGS84, x, y);
+    exact.Forward(0, la, 0, X, Y, gamma, k);
+    EXPECT_NEAR(y, Y, 1e-7) << la;
+    TMToLatLong(0, Y, 0, gelWGS84, phi, lam);
+    EXPECT_NEAR(phi * 180 / M_PI * metres, la * metres, 5e-7) << la;
+  }
+  // At 6 degrees from it the truncation of the series shows; its profile over
+  // latitude (measured, in mm, with a quarter as margin) pins every term.
+  struct TPoint {
+    double lat, forward, reverse;
+  };
+  const TPoint profile[] = {
+      {10, 0.5545, 0.1498}, {30, 0.2802, 0.0925}, {50, 0.0588, 0.3885}, {70, 0.0052, 0.3248}, {80, 0.0002, 0.1823}};
+  for (const auto& p : profile) {
+    double x, y, X, Y, gamma, k, phi, lam;
+    LatLongToTM(p.lat * M_PI / 180, 6 * M_PI / 180, 0, gelWGS84, x, y);
+    exact.Forward(0, p.lat, 6, X, Y, gamma, k);
+    EXPECT_LT(std::hypot(x - X, y - Y) * 1e3, 1.25 * p.forward + 0.002) << p.lat;
+    TMToLatLong(X, Y, 0, gelWGS84, phi, lam);
+    const double rev = std::hypot((phi * 180 / M_PI - p.lat) * metres,
+                                  (lam * 180 / M_PI - 6) * metres * std::cos(p.lat * M_PI / 180));
+    EXPECT_LT(rev * 1e3, 1.25 * p.reverse + 0.002) << p.lat;
+  }
+}
+
 TEST(UTM, AgreesWithUTMUPSAndRoundTripsInTheSouth) {
   struct TPlace {
     double lat, lon;
@@ -268,6 +301,12 @@ TEST(UPS, PolesAndSpecialMeridians) {
   LatLongToUPS(85, 90, gelWGS84, x, y);  // due east of the pole in the north
   EXPECT_GT(x, 2000000);
   EXPECT_EQ(y, 2000000);
+  LatLongToUPS(85, -90, gelWGS84, x, y);
+  EXPECT_LT(x, 2000000);
+  EXPECT_EQ(y, 2000000);
+  LatLongToUPS(0, 0, gelWGS84, x, y);  // the equator belongs to the north
+  EXPECT_EQ(x, 2000000);
+  EXPECT_LT(y, 2000000);
   LatLongToUPS(85, -180, gelWGS84, x, y);
   EXPECT_EQ(x, 2000000);
   EXPECT_GT(y, 2000000);
