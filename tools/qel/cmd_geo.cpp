@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <qel/geo/geobasics/geobasics.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -31,6 +32,7 @@ namespace qel_tool {
 namespace {
 
 using namespace QEL_geobasics;
+using QEL_platform::ShortestStr;
 
 constexpr const char* kHelp =
     "usage: qel geo SUBCOMMAND [OPTIONS] [POSITION | -]\n"
@@ -377,30 +379,27 @@ std::string Row(std::initializer_list<std::string> fields) {
   return row;
 }
 
-std::string Num(double x) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
-}
-
 int ListTable(const std::string& sub, const std::string& grep, TOutput& out) {
   std::vector<std::string> rows;
   if (sub == "ellipsoids") {
     for (int i = 0; i < kGeoEllipsoidCount; ++i) {
       const auto e = static_cast<TGeoEllipsoid>(i);
-      rows.push_back(Row({std::to_string(i), GeoEllipsoidId[i], GeoEllipsoidName[i], Num(GeoEllipsoidData[i].a),
-                          Num(GeoEllipsoidData[i].b), Num(RecipFlattening(e))}));
+      rows.push_back(Row({std::to_string(i), GeoEllipsoidId[i], GeoEllipsoidName[i],
+                          ShortestStr(GeoEllipsoidData[i].a), ShortestStr(GeoEllipsoidData[i].b),
+                          ShortestStr(RecipFlattening(e))}));
     }
   } else if (sub == "datums") {
     for (int32_t n = 1; n <= kGeoDatumCount; ++n) {
       const TGeoDatum& d = *GeoDatum(n);
-      rows.push_back(Row({std::to_string(n), d.Name, d.Area, GeoEllipsoidId[d.Ellipsoid], Num(d.DX), Num(d.DY),
-                          Num(d.DZ), Num(d.ScalePPM), Num(d.RotX), Num(d.RotY), Num(d.RotZ)}));
+      rows.push_back(Row({std::to_string(n), d.Name, d.Area, GeoEllipsoidId[d.Ellipsoid], ShortestStr(d.DX),
+                          ShortestStr(d.DY), ShortestStr(d.DZ), ShortestStr(d.ScalePPM), ShortestStr(d.RotX),
+                          ShortestStr(d.RotY), ShortestStr(d.RotZ)}));
     }
   } else {
     for (int32_t i = 0; i < kCountryCount; ++i) {
       const TCountryInfo& c = CountryData[i];
-      rows.push_back(Row({std::to_string(i), c.Name, c.FIPSCode, c.ISOAlpha2, c.ISOAlpha3, Num(c.Latitude),
-                          Num(c.Longitude), c.Capital, Num(c.CapitalLat), Num(c.CapitalLong),
+      rows.push_back(Row({std::to_string(i), c.Name, c.FIPSCode, c.ISOAlpha2, c.ISOAlpha3, ShortestStr(c.Latitude),
+                          ShortestStr(c.Longitude), c.Capital, ShortestStr(c.CapitalLat), ShortestStr(c.CapitalLong),
                           std::to_string(c.CapitalElevation)}));
     }
   }
