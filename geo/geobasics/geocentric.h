@@ -10,7 +10,8 @@
 // from the ratio Z/p (p = distance from the polar axis) and one correction,
 // no iteration. Against an exact inversion the latitude agrees to better than
 // 1e-10 degrees and the height to a few micrometres from the earth's surface
-// up to 10,000 km; deep inside the earth (h below about -a/2) it degrades.
+// up to 10,000 km; more than 3,000 km below the surface it degrades (1 cm
+// at 5,000 km depth, metres near the centre).
 // Longitude comes from atan2 and covers -180..180. On the polar axis
 // (X = Y = 0) it returns latitude +-90 (the sign of Z; +90 at the centre),
 // longitude 0 and the height |Z| - b. All angles in degrees, lengths in
