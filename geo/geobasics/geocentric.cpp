@@ -36,15 +36,18 @@ void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid Ellipsoid, doubl
   }
   const long double q = 1 - (a - b) / a;  // 1 - f
   const long double r = sqrtl(p * p + static_cast<long double>(Z) * Z);
-  // atan2 rather than atan of the ratios keeps the quadrant right close to
-  // the axis, where the denominators may round through zero.
-  const long double mu = ArcTan2(Z * (q + e2 * a / r), p);
-  long double sinMu, cosMu;
-  SinCos(mu, sinMu, cosMu);
-  const long double phi =
-      ArcTan2(Z * q + e2 * a * sinMu * sinMu * sinMu, q * (p - e2 * a * cosMu * cosMu * cosMu));
-  long double sinPhi, cosPhi;
-  SinCos(phi, sinPhi, cosPhi);
+  // The parametric latitude mu and the latitude are wanted through their
+  // sines and cosines, which follow from the two sides of each tangent
+  // without an arctangent; working with the sides rather than their ratio
+  // also keeps the quadrant right close to the axis.
+  const long double muY = Z * (q + e2 * a / r);
+  const long double muH = sqrtl(muY * muY + p * p);
+  const long double sinMu = muY / muH, cosMu = p / muH;
+  const long double phiY = Z * q + e2 * a * sinMu * sinMu * sinMu;
+  const long double phiX = q * (p - e2 * a * cosMu * cosMu * cosMu);
+  const long double phiH = sqrtl(phiY * phiY + phiX * phiX);
+  const long double sinPhi = phiY / phiH, cosPhi = phiX / phiH;
+  const long double phi = ArcTan2(phiY, phiX);
   Lat = static_cast<double>(phi * kRadToDeg);
   Long = static_cast<double>(ArcTan2(Y, X) * kRadToDeg);
   Height = static_cast<double>(p * cosPhi + Z * sinPhi - a * sqrtl(1 - e2 * sinPhi * sinPhi));
