@@ -56,12 +56,15 @@ class TOutput {
   explicit TOutput(int decimals) : decimals_(decimals) { buffer_.reserve(kFlushAt + 4096); }
   ~TOutput() { Flush(); }
 
-  // The shortest text that reads back, in fixed notation (2000000, not
-  // 2e+06) unless that is longer than the buffer; or fixed decimals.
+  // The shortest text that reads back, in fixed notation for coordinates
+  // (2000000, not 2e+06) and with an exponent for tiny or huge values
+  // (-5.1e-10 rather than a run of zeros); or fixed decimals.
   void Number(double x) {
     char text[64];
-    auto r = decimals_ < 0 ? std::to_chars(text, text + sizeof text, x, std::chars_format::fixed)
-                           : std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals_);
+    const bool tiny = x != 0 && std::fabs(x) < 1e-3;
+    auto r = decimals_ >= 0 ? std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals_)
+             : tiny         ? std::to_chars(text, text + sizeof text, x)
+                            : std::to_chars(text, text + sizeof text, x, std::chars_format::fixed);
     if (r.ec != std::errc()) r = std::to_chars(text, text + sizeof text, x);
     buffer_.append(text, r.ptr);
   }
