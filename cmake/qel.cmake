@@ -64,7 +64,7 @@ function(qel_add_library name)
     FILES_MATCHING PATTERN "*.h"
     PATTERN "*_testing.h" EXCLUDE PATTERN "*_testutil.h" EXCLUDE PATTERN "*_internal.h" EXCLUDE
     PATTERN "checksum_kernels.h" EXCLUDE PATTERN "decomp_kernels.h" EXCLUDE
-    PATTERN "matrix_kernels.h" EXCLUDE PATTERN "region_stats.h" EXCLUDE)
+    PATTERN "matrix_kernels.h" EXCLUDE PATTERN "kernel_choice.h" EXCLUDE PATTERN "fft_kernels.h" EXCLUDE PATTERN "fft_plan.h" EXCLUDE PATTERN "region_stats.h" EXCLUDE)
 
   if(QEL_TESTS)
     foreach(dir ${test_modules})
