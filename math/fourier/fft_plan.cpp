@@ -47,10 +47,11 @@ void TFftPlan::TDirect::Build(int64_t Length) {
   }
 }
 
-void TFftPlan::TDirect::Run(double*& re, double*& im, double*& sr, double*& si) const {
+void TFftPlan::TDirect::Run(double*& re, double*& im, double*& sr, double*& si, int64_t Batch) const {
   const TFftKernels& k = FftKernels();
   const double* w = twiddles.data();
-  int64_t len = n, s = 1;
+  // A batch of signals side by side is one more level of stride.
+  int64_t len = n, s = Batch;
   for (; len >= 4; len /= 4, s *= 4) {
     k.Radix4(len, s, re, im, sr, si, w);
     w += 6 * (len / 4);
@@ -106,59 +107,57 @@ void TFftPlan::Execute(double* data, int Direction) {
 
 void TFftPlan::ExecuteFourStep(double* data, bool conjugate) {
   const double sign = conjugate ? -1.0 : 1.0;
-  const int64_t n1 = n1_, n2 = n2_, block = std::min(kBlock, n1);
+  const int64_t n1 = n1_, n2 = n2_, B = std::min(kBlock, n1);
   const int64_t lowMask = (int64_t(1) << lowBits_) - 1;
-  double* T = work_.data();  // the transposed intermediate: row j2 holds k1 = 0..n1-1
+  double* T = work_.data();  // the intermediate matrix, in the layout of the data
   double* br = T + 2 * n_;
-  double* bi = br + block * n2;
-  double* sr = bi + block * n2;
-  double* si = sr + block * n2;
-  double *resR[kBlock], *resI[kBlock];
+  double* bi = br + B * n2;
+  double* sr = bi + B * n2;
+  double* si = sr + B * n2;
 
-  // Columns: length-n1 transforms of x[j1*n2 + j2] over j1, times the twiddle.
-  for (int64_t j2 = 0; j2 < n2; j2 += block) {
+  // Columns: B length-n1 transforms of x[j1*n2 + j2 + b] over j1 at once,
+  // times the twiddle, written to T at the same places.
+  for (int64_t j2 = 0; j2 < n2; j2 += B) {
     for (int64_t j1 = 0; j1 < n1; ++j1) {
       const double* src = data + 2 * (j1 * n2 + j2);
-      for (int64_t b = 0; b < block; ++b) {
-        br[b * n1 + j1] = src[2 * b];
-        bi[b * n1 + j1] = sign * src[2 * b + 1];
+      for (int64_t b = 0; b < B; ++b) {
+        br[j1 * B + b] = src[2 * b];
+        bi[j1 * B + b] = sign * src[2 * b + 1];
       }
     }
-    for (int64_t b = 0; b < block; ++b) {
-      double *re = br + b * n1, *im = bi + b * n1, *wr = sr + b * n1, *wi = si + b * n1;
-      direct_.Run(re, im, wr, wi);
-      double* dst = T + 2 * (j2 + b) * n1;
-      for (int64_t k1 = 0; k1 < n1; ++k1) {
+    double *re = br, *im = bi, *wr = sr, *wi = si;
+    direct_.Run(re, im, wr, wi, B);
+    for (int64_t k1 = 0; k1 < n1; ++k1) {
+      double* dst = T + 2 * (k1 * n2 + j2);
+      for (int64_t b = 0; b < B; ++b) {
         const int64_t t = (j2 + b) * k1;
         const double* lo = &twLow_[2 * (t & lowMask)];
         const double* hi = &twHigh_[2 * (t >> lowBits_)];
         const double cr = hi[0] * lo[0] - hi[1] * lo[1], ci = hi[0] * lo[1] + hi[1] * lo[0];
-        dst[2 * k1] = re[k1] * cr - im[k1] * ci;
-        dst[2 * k1 + 1] = re[k1] * ci + im[k1] * cr;
+        const double xr = re[k1 * B + b], xi = im[k1 * B + b];
+        dst[2 * b] = xr * cr - xi * ci;
+        dst[2 * b + 1] = xr * ci + xi * cr;
       }
     }
   }
 
-  // Rows: length-n2 transforms over j2, written transposed to X[k1 + n1*k2].
-  for (int64_t k1 = 0; k1 < n1; k1 += block) {
-    for (int64_t j2 = 0; j2 < n2; ++j2) {
-      const double* src = T + 2 * (j2 * n1 + k1);
-      for (int64_t b = 0; b < block; ++b) {
-        br[b * n2 + j2] = src[2 * b];
-        bi[b * n2 + j2] = src[2 * b + 1];
+  // Rows: B length-n2 transforms of T[k1*n2 + j2] over j2 at once, written
+  // transposed to X[k1 + n1*k2].
+  for (int64_t k1 = 0; k1 < n1; k1 += B) {
+    for (int64_t b = 0; b < B; ++b) {
+      const double* src = T + 2 * ((k1 + b) * n2);
+      for (int64_t j2 = 0; j2 < n2; ++j2) {
+        br[j2 * B + b] = src[2 * j2];
+        bi[j2 * B + b] = src[2 * j2 + 1];
       }
     }
-    for (int64_t b = 0; b < block; ++b) {
-      resR[b] = br + b * n2;
-      resI[b] = bi + b * n2;
-      double *wr = sr + b * n2, *wi = si + b * n2;
-      rows_.Run(resR[b], resI[b], wr, wi);
-    }
+    double *re = br, *im = bi, *wr = sr, *wi = si;
+    rows_.Run(re, im, wr, wi, B);
     for (int64_t k2 = 0; k2 < n2; ++k2) {
       double* dst = data + 2 * (k1 + n1 * k2);
-      for (int64_t b = 0; b < block; ++b) {
-        dst[2 * b] = resR[b][k2];
-        dst[2 * b + 1] = sign * resI[b][k2];
+      for (int64_t b = 0; b < B; ++b) {
+        dst[2 * b] = re[k2 * B + b];
+        dst[2 * b + 1] = sign * im[k2 * B + b];
       }
     }
   }

@@ -8,10 +8,11 @@
 // m) on split real/imaginary arrays with precomputed twiddles, for lengths
 // whose working set fits in the processor's caches. Longer transforms take the
 // four-step route: the data are seen as an n1 x n2 matrix; the n2 columns are
-// transformed in blocks that fit in the cache and multiplied by the twiddles
-// exp(2 pi i j2 k1/n), the n1 rows then likewise, and the result is written
-// transposed, so every pass over memory reads and writes runs of whole cache
-// lines. The inverse direction conjugates on the way in and out.
+// transformed in blocks of 16 that fit in the cache (as one batch, 16 signals
+// side by side) and multiplied by the twiddles exp(2 pi i j2 k1/n), the n1
+// rows then likewise, and the result is written transposed, so every pass
+// over memory reads and writes runs of whole cache lines. The inverse
+// direction conjugates on the way in and out.
 //
 // Accuracy: twiddles are computed directly in extended precision (never by a
 // recurrence); the four-step twiddles are the product of two such values. The
@@ -44,8 +45,10 @@ class TFftPlan {
     std::vector<double> twiddles;
     void Build(int64_t Length);
     // Transforms (re, im) with (sr, si) as work space; on return re and im
-    // point at whichever pair holds the result.
-    void Run(double*& re, double*& im, double*& sr, double*& si) const;
+    // point at whichever pair holds the result. Batch > 1 transforms that
+    // many signals at once, interleaved: element j of signal b at j*Batch + b
+    // (the result in the same layout), so every pass runs on full registers.
+    void Run(double*& re, double*& im, double*& sr, double*& si, int64_t Batch = 1) const;
   };
 
   void ExecuteFourStep(double* data, bool conjugate);
