@@ -30,7 +30,7 @@ constexpr int64_t kBlock = 16;
 }  // namespace
 
 int64_t& TFftPlan::FourStepAbove() {
-  static int64_t limit = int64_t(1) << 14;
+  static int64_t limit = int64_t(1) << 16;
   return limit;
 }
 

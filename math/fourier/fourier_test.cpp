@@ -101,7 +101,7 @@ TEST(FastFourier, FourStepRouteAgreesForEveryBlockShape) {
 TEST(FastFourier, EveryInstructionSetGivesTheSameBits) {
   namespace d = detail;
   const std::string original = d::FftKernelName();
-  for (int64_t n : {int64_t(64), int64_t(512), int64_t(1) << 15, int64_t(1) << 16}) {
+  for (int64_t n : {int64_t(64), int64_t(512), int64_t(1) << 15, int64_t(1) << 17}) {
     const auto x = RandomSignal(n, 7);
     d::UseFftKernels("sse2");
     auto reference = x;
