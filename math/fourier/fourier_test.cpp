@@ -333,6 +333,14 @@ TEST(FastFourier, FreshStateAndSampleAccess) {
   EXPECT_EQ(-3, f.GetMinImag());
   f.ClearImag();
   EXPECT_EQ(0, f.GetMinImag());
+  // Too few lines for a power maximum (lines 1..N/2 - 1) or a magnitude one.
+  for (int32_t n : {1, 2}) {
+    f.SetNumData(n);
+    f.SetRealVal(1, 3);
+    f.Transform();
+    EXPECT_EQ(0, f.GetMaxPower()) << n;
+    EXPECT_EQ(n == 1 ? 0.0 : 1.5, f.GetMaxMagni()) << n;
+  }
 }
 
 TEST(FastFourier, LinesAndFrequencies) {
