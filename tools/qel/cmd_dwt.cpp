@@ -11,6 +11,7 @@
 #include <qel/math/math1/math1_format.h>
 #include <qel/math/math1/math1_scan.h>
 #include <qel/math/wavelet/wavelet.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 #include "signal_input.h"
 
@@ -83,12 +84,12 @@ int Run(const Args& args) {
     const int64_t smooth = n >> levels;
     for (int64_t i = 0; i < smooth; ++i)
       text += "smooth\t" + std::to_string(levels) + "\t" + std::to_string(i + 1) + "\t" +
-              ShortestText(double(c[i])) + "\n";
+              QEL_platform::ShortestStr(double(c[i])) + "\n";
     for (int32_t level = levels; level >= 1; --level) {
       const int64_t start = n >> level, count = n >> level;
       for (int64_t i = 0; i < count; ++i)
         text += "detail\t" + std::to_string(level) + "\t" + std::to_string(i + 1) + "\t" +
-                ShortestText(double(c[start + i])) + "\n";
+                QEL_platform::ShortestStr(double(c[start + i])) + "\n";
     }
   } catch (const QEL_platform::Exception& e) {
     std::cerr << "qel dwt: " << e.what() << "\n";

@@ -15,6 +15,7 @@
 #include <qel/math/fourier/fourier.h>
 #include <qel/platform/graphics/graphics.h>
 #include <qel/platform/textfile/textfile_numbers.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 #include "signal_input.h"
 
@@ -149,7 +150,7 @@ int Run(const Args& args) {
     return 1;
   }
   std::string text;
-  for (size_t k = 0; k < freq.size(); ++k) text += ShortestText(freq[k]) + "\t" + ShortestText(mag[k]) + "\n";
+  for (size_t k = 0; k < freq.size(); ++k) text += QEL_platform::ShortestStr(freq[k]) + "\t" + QEL_platform::ShortestStr(mag[k]) + "\n";
   std::fputs(text.c_str(), stdout);
   if (!png.empty()) {
     try {

@@ -1,7 +1,5 @@
 #include "signal_input.h"
 
-#include <charconv>
-
 #include <qel/platform/sysutils/sysutils.h>
 #include <qel/platform/textfile/textfile.h>
 #include <qel/platform/textfile/textfile_numbers.h>
@@ -38,12 +36,6 @@ bool ReadSignal(const std::string& FileName, std::vector<double>& Values, std::s
     return false;
   }
   return true;
-}
-
-std::string ShortestText(double x) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
 }
 
 }  // namespace qel_tool

@@ -12,7 +12,4 @@ namespace qel_tool {
 // Error to a message naming the file and, for a bad number, the line.
 bool ReadSignal(const std::string& FileName, std::vector<double>& Values, std::string& Error);
 
-// The shortest text that reads back as the same double.
-std::string ShortestText(double x);
-
 }  // namespace qel_tool
