@@ -15,8 +15,8 @@
 // direction conjugates on the way in and out.
 //
 // Accuracy: twiddles are computed directly in extended precision (never by a
-// recurrence); the four-step twiddles are the product of two such values. The
-// error grows like log n: about 1e-16 times log2 n of the largest line.
+// recurrence); the four-step twiddles are the product of two such values.
+// The error stays within a few 1e-16 of the largest line (3e-16 at n = 2^20).
 //
 // The plan holds its twiddles and work space (about 2n doubles beyond the
 // data for the long route, 4n for the short one); building it may throw
