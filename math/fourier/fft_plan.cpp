@@ -23,9 +23,9 @@ int Log2(int64_t n) {
   return m;
 }
 
-// Columns (first pass) or rows (second pass) handled together: 16 complex
-// values are four cache lines of each row of the matrix.
-constexpr int64_t kBlock = 16;
+// Columns (first pass) or rows (second pass) handled together: 8 complex
+// values are two cache lines of each row of the matrix (measured best).
+constexpr int64_t kBlock = 8;
 
 }  // namespace
 

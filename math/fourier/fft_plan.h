@@ -8,7 +8,7 @@
 // m) on split real/imaginary arrays with precomputed twiddles, for lengths
 // whose working set fits in the processor's caches. Longer transforms take the
 // four-step route: the data are seen as an n1 x n2 matrix; the n2 columns are
-// transformed in blocks of 16 that fit in the cache (as one batch, 16 signals
+// transformed in blocks of 8 that fit in the cache (as one batch, 8 signals
 // side by side) and multiplied by the twiddles exp(2 pi i j2 k1/n), the n1
 // rows then likewise, and the result is written transposed, so every pass
 // over memory reads and writes runs of whole cache lines. The inverse
