@@ -50,6 +50,7 @@ TEST(NumTable, ReadsEveryLayout) {
       {"given separator overrides detection", "1,5;2\n", {',', 0}, {"", ""}, 1, {1, kNaN}},
       {"empty input", "", {}, {}, 0, {}},
       {"header only", "a,b\n", {}, {"a", "b"}, 0, {}},
+      {"quoted names apart by blanks", "\"a b\"\t \"c\"\n1 2\n", {}, {"a b", "c"}, 1, {1, 2}},
       {"Latin-1 names", "\xE4rger;\xDF\n1;2\n", {}, {"\xE4rger", "\xDF"}, 1, {1, 2}},
   };
   TempTree tree;

@@ -213,9 +213,13 @@ bool TRecordReader::Next() {
     if (Peek() == '"') {
       quoted_[static_cast<size_t>(count_ - 1)] = 1;
       ReadQuoted(cell, column);
+      int c = Peek();
+      const bool blank = c >= 0 && IsBlank(c);
       SkipBlanks();
-      const int c = Peek();
-      if (!(c < 0 || c == '\n' || c == '\r' || c == static_cast<unsigned char>(separator_) || (c == '#' && Comments)))
+      c = Peek();
+      // With blanks as the separator, the blanks after the quote end the cell.
+      if (!(c < 0 || c == '\n' || c == '\r' || c == static_cast<unsigned char>(separator_) || (c == '#' && Comments) ||
+            (blank && separator_ == kBlanks)))
         Fail(line_, column, "text after the closing quote of a quoted cell");
     } else {
       quoted_[static_cast<size_t>(count_ - 1)] = 0;
