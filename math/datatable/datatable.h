@@ -254,9 +254,10 @@ class TDataTable : public QEL_platform::TComponent {
   std::string CSVText(int32_t Precision, TCSVDelimiters Delimiter, bool ColNames, bool RowNames,
                       bool RowAttribs = false, bool QuoteAll = false) const;
   // Replaces the table by the file's (csvUnknown detects the delimiter).
-  // Empty fields are empty cells; a column whose fields are not all numbers
-  // becomes nominal when its texts fit the identifiers (at most 25 distinct
-  // texts of at most 10 characters), else its non-numbers are invalid cells.
+  // Empty fields, "NA" and "NaN" are empty cells. A column whose fields are
+  // mostly texts (at least as many as numbers) becomes nominal when its
+  // values fit the identifiers (at most 25 distinct ones of at most 10
+  // characters); otherwise its texts are cells without a number.
   // Malformed input raises EQELDataTableError naming file, line and column
   // and leaves the table as it was.
   // "-" reads standard input.

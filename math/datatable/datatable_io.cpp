@@ -50,8 +50,6 @@ struct TParsed {
   std::vector<std::map<std::string, std::vector<int64_t>>> texts;  // per column: text -> cell indices
 };
 
-bool IsMissing(const std::string& s) { return s.empty(); }
-
 }  // namespace
 
 // ---- CSV -------------------------------------------------------------------
@@ -146,7 +144,7 @@ TParsed ParseCSV(TRecordReader& reader, bool ColNames, bool RowNames, bool RowAt
       const std::string& s = reader.Cell(k);
       double x = 0;
       uint8_t state = 0;
-      if (IsMissing(s)) {
+      if (IsMissingMark(s)) {
         state = csEmpty;
       } else if (!QEL_platform::ParseRealToken(s, x)) {
         state = csNoNumber;  // decided per column at the end
@@ -188,11 +186,16 @@ void TDataTable::ImportCSV(const std::function<size_t(char*, size_t)>& Read, con
     // become identifiers too), else cells without a number.
     bool fits = true;
     std::map<std::string, std::vector<int64_t>> all = texts;
-    for (int32_t r = 1; r <= t.rows && fits; ++r) {
+    for (int32_t r = 1; r <= t.rows && all.size() <= static_cast<size_t>(kMaxNominalIDs); ++r) {
       const int64_t at = static_cast<int64_t>(r - 1) * t.cols + (c - 1);
       if (t.states[static_cast<size_t>(at)] == 0) all[NumberText(t.values[static_cast<size_t>(at)], -1)].push_back(at);
     }
-    if (all.size() > static_cast<size_t>(kMaxNominalIDs)) fits = false;
+    size_t textCells = 0, allCells = 0;
+    for (const auto& [text, cells] : texts) textCells += cells.size();
+    for (const auto& [text, cells] : all) allCells += cells.size();
+    const size_t numberCells = allCells - textCells;
+    // A column of numbers with a few stray texts stays numeric.
+    if (all.size() > static_cast<size_t>(kMaxNominalIDs) || textCells < numberCells) fits = false;
     for (const auto& [text, cells] : all) fits = fits && text.size() <= kNominalIDLength;
     if (!fits) continue;
     // Identifiers in the order of their first appearance.

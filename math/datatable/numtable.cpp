@@ -11,14 +11,6 @@ namespace QEL_datatable {
 
 namespace {
 
-bool IsMissingMark(const std::string& s) {
-  if (s.empty()) return true;
-  if (s.size() != 2 && s.size() != 3) return false;
-  std::string lower;
-  for (char c : s) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower == "na" || lower == "nan";
-}
-
 // The cell's value; NaN for a missing mark; false for anything else.
 bool CellValue(const std::string& s, double& value) {
   if (IsMissingMark(s)) {

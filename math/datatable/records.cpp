@@ -243,6 +243,14 @@ bool TRecordReader::Next() {
   }
 }
 
+bool IsMissingMark(const std::string& s) {
+  if (s.empty()) return true;
+  if (s.size() != 2 && s.size() != 3) return false;
+  std::string lower;
+  for (char c : s) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lower == "na" || lower == "nan";
+}
+
 std::string SourceNameOf(const std::string& FileName) { return FileName == "-" ? "standard input" : FileName; }
 
 TReadBlock OpenReadBlock(const std::string& FileName) {

@@ -104,6 +104,9 @@ class TRecordReader {
 // descriptor is closed when the last copy of the reader goes.
 TReadBlock OpenReadBlock(const std::string& FileName);
 
+// Whether a cell stands for a missing value: empty, "NA" or "NaN" (any case).
+bool IsMissingMark(const std::string& Cell);
+
 // "standard input" for "-", else the name itself.
 std::string SourceNameOf(const std::string& FileName);
 
