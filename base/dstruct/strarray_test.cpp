@@ -48,6 +48,20 @@ TEST(StringArray, NewArrayAndOutOfRangeAccess) {
   EXPECT_EQ(a.NrOfRows(), 1);
 }
 
+TEST(StringArray, GrowingTextTakesNewSpaceAndSparesItsNeighbour) {
+  TStringArray a;
+  a.Resize(1, 2);
+  a.SetString(1, 1, "abc");
+  a.SetString(1, 2, "neighbour");
+  a.SetString(1, 1, "xy");
+  EXPECT_EQ(a.GetString(1, 1), "xy");
+  for (const std::string& longer : {std::string("abc"), std::string("abcd"), std::string(255, 'z')}) {
+    a.SetString(1, 1, longer);
+    EXPECT_EQ(a.GetString(1, 1), longer);
+    EXPECT_EQ(a.GetString(1, 2), "neighbour");
+  }
+}
+
 TEST(StringArray, OverwritesReuseSpaceAndCollectionCompacts) {
   TStringArray a;
   a.Resize(3, 400);
