@@ -365,11 +365,25 @@ bool TStringArray::FindCellInSortedColumn(const std::string& FindStr, bool Match
   RowHigh = Clamp(RowHigh, 1, nrows_);
   if (RowLow > RowHigh) std::swap(RowLow, RowHigh);
   const std::string key = SortKey(FindStr);
+  // The key of a cell against the wanted key; without a transform the
+  // lower-cased text is compared in place, with no copy.
+  auto compareCell = [&](int32_t Row) {
+    if (OnBeforeSortExchange) return SortKey(GetString(Col, Row)).compare(key);
+    const uint32_t handle = cells_[CellIndex(Col, order_[static_cast<size_t>(Row - 1)])];
+    const uint8_t* text = handle == 0 ? nullptr : &pages_[(handle >> 16) - 1][(handle & 0xFFFF) - 1];
+    const size_t n = text == nullptr ? 0 : text[0];
+    for (size_t k = 0; k < n && k < key.size(); ++k) {
+      const auto a = static_cast<unsigned char>(QEL_stringl::LowerCaseChar(static_cast<char>(text[k + 1])));
+      const auto b = static_cast<unsigned char>(key[k]);
+      if (a != b) return a < b ? -1 : 1;
+    }
+    return n < key.size() ? -1 : n > key.size() ? 1 : 0;
+  };
   // The first row of the range whose key does not come before the wanted key.
   int32_t lo = RowLow, hi = RowHigh + 1;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    const int cmp = SortKey(GetString(Col, mid)).compare(key);
+    const int cmp = compareCell(mid);
     if (Ascending ? cmp < 0 : cmp > 0)
       lo = mid + 1;
     else
@@ -378,8 +392,8 @@ bool TStringArray::FindCellInSortedColumn(const std::string& FindStr, bool Match
   FoundRow = lo;
   const std::string wanted = MatchCase ? FindStr : QEL_stringl::LowerCase(FindStr);
   for (int32_t r = lo; r <= RowHigh; ++r) {
+    if (compareCell(r) != 0) break;
     const std::string text = GetString(Col, r);
-    if (SortKey(text) != key) break;
     if ((MatchCase ? text : QEL_stringl::LowerCase(text)) == wanted) {
       // The first of a run of equal texts, which may begin above the range.
       while (r > 1 && GetString(Col, r - 1) == text) --r;
