@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   TBestTimes best(TBestTimes::kWallTime);
   benchmark::RunSpecifiedBenchmarks(&best);
   const double mb = FileMB();
-  const double ours = best["BM_DataTable_qel/iterations:1/real_time"];
-  const double python = best["BM_python_csv/iterations:1/real_time"];
-  const double awk = best["BM_awk/iterations:1/real_time"];
+  const double ours = best["BM_DataTable_qel/iterations:1"];
+  const double python = best["BM_python_csv/iterations:1"];
+  const double awk = best["BM_awk/iterations:1"];
   std::printf("\n%.0f MB CSV, wall clock: TDataTable import %.0f ms = %.0f MB/s; Python csv %.0f ms = %.0f MB/s; "
               "awk -F, %.0f ms = %.0f MB/s; ours / Python = %.2f\n",
               mb, ours, mb / ours * 1000, python, mb / python * 1000, awk, mb / awk * 1000, ours / python);
