@@ -5,13 +5,13 @@
 // "NA" and "NaN" are missing cells. A column of texts (at most 25 distinct
 // ones of up to 10 characters) is nominal and reports its counts only; stray
 // texts in a column of numbers count as missing.
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <string>
 
 #include <qel/math/datatable/datatable.h>
 #include <qel/math/matrix/matrix.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -20,11 +20,7 @@ namespace {
 
 using QEL_datatable::TDataTable;
 
-std::string Shortest(double x) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
+using QEL_platform::ShortestStr;
 
 void PrintStatistics(const TDataTable& t) {
   std::cout << "column\tscale\tcount\tmissing\tmean\tsd\tmin\tmax\n";
@@ -35,8 +31,8 @@ void PrintStatistics(const TDataTable& t) {
     double mean, var, lo, hi;
     if (t.MeanVarOfNumCells(c, 0, c, 0, mean, var) > 0) {
       t.MinMaxOfNumCells(c, 0, c, 0, lo, hi);
-      std::cout << "\t" << Shortest(mean) << "\t" << Shortest(std::sqrt(var)) << "\t" << Shortest(lo) << "\t"
-                << Shortest(hi);
+      std::cout << "\t" << ShortestStr(mean) << "\t" << ShortestStr(std::sqrt(var)) << "\t" << ShortestStr(lo) << "\t"
+                << ShortestStr(hi);
     } else {
       std::cout << "\t-\t-\t-\t-";
     }
@@ -66,7 +62,7 @@ int PrintMatrix(const TDataTable& t, int32_t Mode) {
   std::cout << "\n";
   for (int32_t i = 1; i <= p; ++i) {
     std::cout << numeric.GetColName(i);
-    for (int32_t j = 1; j <= p; ++j) std::cout << "\t" << Shortest(m.GetVal(j, i));
+    for (int32_t j = 1; j <= p; ++j) std::cout << "\t" << ShortestStr(m.GetVal(j, i));
     std::cout << "\n";
   }
   return 0;
