@@ -4,13 +4,19 @@
 // The file is a numeric table as ReadNumTable reads it: one matrix row per
 // line, the numbers apart by blanks and TABs, by commas or by semicolons,
 // "#" comments, an optional row of column names (ignored). Every row must have
-// the same count and no cell may be missing.
+// the same count and no cell may be missing. A file in the library's own text
+// form (TMatrix::StoreOnFile: a line "COLUMNS ROWS", then ROWS lines of
+// COLUMNS numbers) is read as that, and `inv --qel` writes that form, so the
+// tool and the library read each other's files.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,8 +36,43 @@ using QEL_matrix::TMatrix;
 
 using QEL_platform::ShortestStr;
 
+// Whether the lines of FileName have the shape of the library's text form: a
+// first line of two whole numbers C and R, then exactly R lines of C cells.
+bool LooksLikeStoredMatrix(const std::string& FileName) {
+  if (FileName == "-") return false;
+  std::ifstream in(FileName);
+  std::string line;
+  std::vector<size_t> cells;
+  long long c = -1, r = -1;
+  while (cells.size() < 2'000'000 && std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string w;
+    size_t n = 0;
+    while (words >> w) {
+      if (cells.empty() && n < 2) {
+        char* end = nullptr;
+        const long long v = std::strtoll(w.c_str(), &end, 10);
+        if (*end != 0 || v < 0) return false;
+        (n == 0 ? c : r) = v;
+      }
+      ++n;
+    }
+    if (n > 0) cells.push_back(n);
+  }
+  if (cells.empty() || cells[0] != 2 || !in.eof() || static_cast<long long>(cells.size()) != r + 1) return false;
+  for (size_t i = 1; i < cells.size(); ++i)
+    if (static_cast<long long>(cells[i]) != c) return false;
+  return true;
+}
+
 // Reads the matrix; on failure returns null and sets the message.
 std::unique_ptr<TMatrix> ReadMatrix(const std::string& name, std::string& error) {
+  if (LooksLikeStoredMatrix(name)) {
+    auto m = std::make_unique<TMatrix>();
+    if (m->LoadFromFile(name) && m->NrOfColumns() > 0 && m->NrOfRows() > 0) return m;
+    error = name + ": not a readable matrix file";
+    return nullptr;
+  }
   QEL_datatable::TNumTable table;
   try {
     table = QEL_datatable::ReadNumTable(name);
@@ -59,16 +100,26 @@ std::unique_ptr<TMatrix> ReadMatrix(const std::string& name, std::string& error)
   return m;
 }
 
-int Fail(const std::string& message) {
-  std::cerr << "qel matrix: " << message << "\n";
-  return 1;
-}
-
-int RunMatrix(const Args& args) {
+int RunMatrix(const Args& all_args) {
+  // Options anywhere: --tsv (TAB between the elements of a row) and --qel
+  // (the inverse in the library's text form).
+  bool tsv = false, stored_form = false;
+  Args args;
+  for (const std::string& a : all_args) {
+    if (a == "--tsv")
+      tsv = true;
+    else if (a == "--qel")
+      stored_form = true;
+    else if (a.size() > 1 && a[0] == '-' && a[1] == '-')
+      return UsageError("matrix: unknown option '" + a + "'");
+    else
+      args.push_back(a);
+  }
   if (args.size() != 2) return UsageError("matrix needs an operation (det, inv, svd or cond) and a FILE");
   const std::string& op = args[0];
   if (op != "det" && op != "inv" && op != "svd" && op != "cond")
     return UsageError("matrix: unknown operation '" + op + "' (det, inv, svd, cond)");
+  if (stored_form && op != "inv") return UsageError("matrix: --qel goes with inv");
   std::string error;
   const auto m = ReadMatrix(args[1], error);
   if (m == nullptr) return Fail(error);
@@ -91,8 +142,10 @@ int RunMatrix(const Args& args) {
   if (op == "inv") {
     if (!square) return Fail("the inverse needs a square matrix, not " + size);
     if (!m->Invert()) return Fail("the matrix is singular");
+    if (stored_form) std::cout << cols << " " << rows << "\n";
+    const char* gap = tsv ? "\t" : " ";
     for (int32_t r = 1; r <= rows; ++r) {
-      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? " " : "") << ShortestStr(m->GetVal(c, r));
+      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? gap : "") << ShortestStr(m->GetVal(c, r));
       std::cout << "\n";
     }
     return 0;
@@ -108,9 +161,10 @@ int RunMatrix(const Args& args) {
 }
 
 const CommandRegistrar matrix_command(
-    {"matrix", "matrix det|inv|svd|cond FILE",
+    {"matrix", "matrix det|inv|svd|cond [--tsv] [--qel] FILE",
      "determinant, inverse, singular values or 2-norm condition of a matrix file (a row per line; numbers "
-     "apart by blanks, commas or semicolons; # comments)",
+     "apart by blanks, commas or semicolons; # comments; or the library's text form); --qel writes the "
+     "inverse in the library's form",
      RunMatrix});
 
 }  // namespace

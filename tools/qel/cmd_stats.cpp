@@ -5,6 +5,10 @@
 // The file is a numeric table as ReadNumTable reads it: cells apart by commas,
 // semicolons, or blanks and TABs, "#" comments, an optional row of column
 // names. Missing cells of the chosen column are skipped and counted.
+//
+// With --tsv the output is for machines: one "name TAB value" record per
+// line, numbers as the shortest text that reads back, then one
+// "bin TAB low TAB high TAB count" record per histogram bin.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <qel/math/math1/math1_round.h>
 #include <qel/math/math1/math1_scan.h>
 #include <qel/math/vector/vector.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -30,8 +35,10 @@ struct Column {
 };
 
 // The column called (or numbered) Wanted of the table in FileName.
-Column ReadColumn(const std::string& FileName, const std::string& Wanted) {
-  const QEL_datatable::TNumTable table = QEL_datatable::ReadNumTable(FileName);
+Column ReadColumn(const std::string& FileName, const std::string& Wanted, char Separator) {
+  QEL_datatable::TNumTableOptions options;
+  options.Separator = Separator;
+  const QEL_datatable::TNumTable table = QEL_datatable::ReadNumTable(FileName, options);
   const int index = QEL_datatable::FindNumTableColumn(table, Wanted);
   if (index == 0)
     throw QEL_datatable::EQELDataTableError(QEL_datatable::SourceNameOf(FileName) + ": no column '" + Wanted +
@@ -51,9 +58,17 @@ std::string Num(double x) {
   return buffer;
 }
 
+bool g_tsv = false;
+
 void Line(const std::string& label, const std::string& value) {
-  std::printf("%-10s %s\n", (label + ":").c_str(), value.c_str());
+  if (g_tsv)
+    std::printf("%s\t%s\n", label.c_str(), value.c_str());
+  else
+    std::printf("%-10s %s\n", (label + ":").c_str(), value.c_str());
 }
+
+// Numbers for the reader: ten digits, or with --tsv the exact shortest text.
+std::string Value(double x) { return g_tsv ? QEL_platform::ShortestStr(x) : Num(x); }
 
 // Bins of a nice width (1, 2 or 5 times a power of ten) giving about
 // `wanted` bins over [lo, hi]; the last bin holds hi. Constant data get
@@ -76,7 +91,13 @@ void PrintHistogram(const QEL_vector::TVector& v, double lo, double hi, int32_t 
   QEL_vector::TIntVector histo;
   int32_t under, over, most;
   if (!v.Histogram(1, v.NrOfElem(), first, first + bins * step, step, &histo, under, over, most)) {
-    std::printf("histogram: not drawn (%d bins)\n", bins);
+    if (!g_tsv) std::printf("histogram: not drawn (%d bins)\n", bins);
+    return;
+  }
+  if (g_tsv) {
+    for (int32_t k = 1; k <= bins; ++k)
+      std::printf("bin\t%s\t%s\t%d\n", Value(first + (k - 1) * step).c_str(), Value(first + k * step).c_str(),
+                  histo.GetVal(k));
     return;
   }
   std::printf("histogram:\n");
@@ -101,7 +122,9 @@ void PrintHistogram(const QEL_vector::TVector& v, double lo, double hi, int32_t 
 int Run(const Args& args) {
   std::string column = "1";
   int32_t bins = 0;
+  char separator = 0;
   std::string file;
+  g_tsv = false;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& a = args[k];
     auto number = [&](int32_t& target, int32_t lo, int32_t hi) {
@@ -114,6 +137,17 @@ int Run(const Args& args) {
       column = args[++k];
     } else if (a == "--bins") {
       if (!number(bins, 1, 500)) return UsageError("stats: --bins needs a number from 1 to 500");
+    } else if (a == "--tsv") {
+      g_tsv = true;
+    } else if (a == "--sep") {
+      if (k + 1 >= args.size()) return UsageError("stats: --sep needs a character (or 'tab')");
+      const std::string& sep = args[++k];
+      if (sep == "tab" || sep == "\\t")
+        separator = '\t';
+      else if (sep.size() == 1 && sep != "\"" && sep != "#")
+        separator = sep[0];
+      else
+        return UsageError("stats: --sep takes one character or 'tab', not '" + sep + "'");
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("stats: unknown option '" + a + "'");
     } else if (!file.empty()) {
@@ -126,7 +160,7 @@ int Run(const Args& args) {
 
   Column c;
   try {
-    c = ReadColumn(file, column);
+    c = ReadColumn(file, column, separator);
   } catch (const QEL_platform::Exception& e) {
     std::cerr << "qel stats: " << e.what() << "\n";
     return 1;
@@ -145,26 +179,32 @@ int Run(const Args& args) {
   v.MeanVar(1, n, mean, var);
   v.Quartiles(1, n, q1, q2, q3);
   v.SkewKurt(1, n, skew, kurt);
-  std::string skipped = c.missing == 0 ? ""
-                        : " (" + std::to_string(c.missing) + (c.missing == 1 ? " missing cell" : " missing cells") +
-                              " skipped)";
-  Line("count", std::to_string(n) + skipped);
-  Line("minimum", Num(lo));
-  Line("maximum", Num(hi));
-  Line("mean", Num(mean));
-  Line("sd", Num(std::sqrt(var)));
-  Line("Q1", Num(q1));
-  Line("median", Num(q2));
-  Line("Q3", Num(q3));
-  Line("skewness", n < 4 ? "- (fewer than 4 values)" : Num(skew));
-  Line("kurtosis", n < 4 ? "- (fewer than 4 values)" : Num(kurt) + " (excess)");
+  if (g_tsv) {
+    Line("count", std::to_string(n));
+    Line("missing", std::to_string(c.missing));
+  } else {
+    std::string skipped = c.missing == 0 ? ""
+                          : " (" + std::to_string(c.missing) + (c.missing == 1 ? " missing cell" : " missing cells") +
+                                " skipped)";
+    Line("count", std::to_string(n) + skipped);
+  }
+  Line("minimum", Value(lo));
+  Line("maximum", Value(hi));
+  Line("mean", Value(mean));
+  Line("sd", Value(std::sqrt(var)));
+  Line("Q1", Value(q1));
+  Line("median", Value(q2));
+  Line("Q3", Value(q3));
+  // Skewness and kurtosis need four values; --tsv then leaves them empty.
+  Line("skewness", n < 4 ? (g_tsv ? "" : "- (fewer than 4 values)") : Value(skew));
+  Line("kurtosis", n < 4 ? (g_tsv ? "" : "- (fewer than 4 values)") : Value(kurt) + (g_tsv ? "" : " (excess)"));
   if (bins == 0) bins = std::clamp(static_cast<int32_t>(std::ceil(std::log2(double(n)))) + 1, 1, 20);
   PrintHistogram(v, lo, hi, bins);
   return 0;
 }
 
 const CommandRegistrar stats_command(
-    {"stats", "stats [--column N|NAME] [--bins N] FILE",
+    {"stats", "stats [--column N|NAME] [--bins N] [--sep C|tab] [--tsv] FILE",
      "summary statistics of a column of numbers: mean, sd, quartiles, skewness, kurtosis and a histogram", Run});
 
 }  // namespace
