@@ -192,12 +192,17 @@ class TCTab : public QEL_platform::TComponent {
   // cyanide (0, 0), nitro groups as N+(=O)O- (0 on each) and charged centres.
   int32_t NrHAtoms(int32_t a) const;
   int32_t CalcMissingH() const;
-  // The formula with implicit hydrogens: hydrogen first (count CalcMissingH,
-  // mass number 1), then one component per element and mass number, in the
-  // order C, H, N, O, S, P, F, Cl, Br, I and then as found. False (record
-  // unchanged) with more than 20 components.
+  // The formula with implicit hydrogens: one component per element and
+  // mass number, in the order C, H, N, O, S, P, F, Cl, Br, I and then as
+  // found. The implicit hydrogens (NrHAtoms less explicit hydrogen
+  // neighbours) have mass number 1; explicit hydrogen atoms count once
+  // each with their own mass number, so H2, a lone proton and deuterium
+  // labels come out right. Atoms of weight 0 count as the element's
+  // nominal mass number. False (record unchanged) with more than 20
+  // components.
   bool CalcMolecularFormula(QEL_cform::TFormulaRec& Formula) const;
-  // Average weight: CalcMissingH hydrogens plus every non-hydrogen atom.
+  // Average weight of the same atoms as the formula; a labelled atom
+  // weighs as its isotope.
   double CalcChemMolWeight() const;
 
   // ---------------------------------------------------------------- rings

@@ -12,7 +12,7 @@
 #include <qel/chem/cdata/cdata.h>
 #include <qel/chem/cstruct/ctab.h>
 
-namespace QEL_cstruct::testing {
+namespace QEL_cstruct::ctabtest {
 
 struct TBond {
   int32_t A, B, Type;
@@ -92,4 +92,4 @@ inline std::vector<TSdRecord> ReadSdAtomsAndBonds(const std::string& FileName) {
   return out;
 }
 
-}  // namespace QEL_cstruct::testing
+}  // namespace QEL_cstruct::ctabtest
