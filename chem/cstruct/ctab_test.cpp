@@ -353,6 +353,9 @@ TEST(CTab, SubstructureSearchIsInjective) {
   auto iso = MakeTab({6, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
   EXPECT_FALSE(hex->SearchSubStruc(*iso, match, false));
   EXPECT_TRUE(mch->SearchSubStruc(*iso, match, false));
+  // Ring closures are checked: a three-ring is no path in a six-ring.
+  EXPECT_FALSE(hex->SearchSubStruc(*Ring(3), match, false));
+  EXPECT_TRUE(Ring(3)->SearchSubStruc(*Ring(3), match, true));
   // Bond types: C=O is in acetone only when types are ignored or agree.
   auto acetone = MakeTab({6, 6, 6, 8}, {{1, 2, 1}, {2, 3, 1}, {2, 4, 2}});
   auto co1 = MakeTab({6, 8}, {{1, 2, 1}});
