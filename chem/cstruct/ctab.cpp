@@ -28,8 +28,8 @@ void TCTab::SetAtNum(int32_t a, int32_t Z) {
 }
 int32_t TCTab::GetAtWeight(int32_t a) const { return ValidAtom(a) ? At(a).AtWeight : 0; }
 void TCTab::SetAtWeight(int32_t a, int32_t W) {
-  if (!ValidAtom(a)) return;
-  At(a).AtWeight = uint8_t(W);
+  if (!ValidAtom(a) || W < 0 || W > QEL_cform::MaxIsotopeMass) return;
+  At(a).AtWeight = uint16_t(W);
   Changed();
 }
 int32_t TCTab::GetAtFlag(int32_t a) const { return ValidAtom(a) ? At(a).AtFlag : 0; }
@@ -159,7 +159,6 @@ bool TCTab::AddAtom(const CTElem& Elem) {
   e.Attributes = Elem.Attributes;
   e.Charge = Elem.Charge;
   e.Coords = Elem.Coords;
-  e.DispWord = Elem.DispWord;
   for (size_t k = 0; k < MaxConn; ++k)
     if (Elem.Conn[k] != 0) EnterConn(natoms_, Elem.Conn[k], Elem.BondType[k]);
   return true;

@@ -52,7 +52,7 @@ inline constexpr uint8_t atMultiRing = 0x80;  // member of more than one ring
 // individual colour"; a cleared record has 0x80000000 there and 0 elsewhere.
 struct CTElem {
   uint8_t AtNum = 0;      // 0 = empty slot, 1..103
-  uint8_t AtWeight = 0;   // isotope mass number
+  uint16_t AtWeight = 0;  // isotope mass number (two bytes: Lr-262 does not fit one)
   uint8_t AtFlag = 0;     // free marker; link label of LinkFragment/JoinFragment
   uint8_t Attributes = 0;
   int8_t Charge = 0;
@@ -93,7 +93,7 @@ class TCTab : public QEL_platform::TComponent {
   int32_t GetAtNum(int32_t a) const;
   void SetAtNum(int32_t a, int32_t Z);  // Z in 1..103 only
   int32_t GetAtWeight(int32_t a) const;
-  void SetAtWeight(int32_t a, int32_t W);
+  void SetAtWeight(int32_t a, int32_t W);  // W in 0..300 only
   int32_t GetAtFlag(int32_t a) const;
   void SetAtFlag(int32_t a, int32_t F);
   int32_t GetAttrib(int32_t a) const;

@@ -259,6 +259,13 @@ TEST(CTab, FormulaAndWeight) {
   cd->SetAtWeight(2, 2);
   ASSERT_TRUE(cd->CalcMolecularFormula(f));
   EXPECT_EQ(QEL_cform::HillFormula(f), "CH3D");
+  // Heavy isotopes keep their mass number (no wrap at 256).
+  auto lr = MakeTab({103}, {});
+  EXPECT_EQ(lr->GetAtWeight(1), QEL_CData::IntAtWeight(103));
+  lr->SetAtWeight(1, 301);
+  EXPECT_EQ(lr->GetAtWeight(1), QEL_CData::IntAtWeight(103));
+  ASSERT_TRUE(lr->CalcMolecularFormula(f));
+  EXPECT_EQ(f.AtWgt[0], QEL_CData::IntAtWeight(103));
   // More than 20 components: false, record unchanged.
   std::vector<int32_t> z;
   for (int32_t k = 20; k <= 41; ++k) z.push_back(k);

@@ -26,7 +26,7 @@ inline std::unique_ptr<TCTab> MakeTab(const std::vector<int32_t>& Z, const std::
   for (size_t i = 0; i < Z.size(); ++i) {
     CTElem e;
     e.AtNum = uint8_t(Z[i]);
-    e.AtWeight = uint8_t(QEL_CData::IntAtWeight(Z[i]));
+    e.AtWeight = uint16_t(QEL_CData::IntAtWeight(Z[i]));
     if (!Charges.empty()) e.Charge = int8_t(Charges[i]);
     t->AddAtom(e);
   }
@@ -64,7 +64,7 @@ inline std::vector<TSdRecord> ReadSdAtomsAndBonds(const std::string& FileName) {
       std::string sym = line.substr(31, 3);
       while (!sym.empty() && sym.back() == ' ') sym.pop_back();
       e.AtNum = uint8_t(QEL_CData::AtomicNumber(sym));
-      e.AtWeight = uint8_t(QEL_CData::IntAtWeight(e.AtNum));
+      e.AtWeight = uint16_t(QEL_CData::IntAtWeight(e.AtNum));
       for (int32_t k = 0; k < 3; ++k) e.Coords[size_t(k)] = std::stof(line.substr(size_t(10 * k), 10));
       const int32_t cc = std::stoi(line.substr(36, 3));
       e.Charge = int8_t(cc >= 0 && cc < 8 ? kCharge[cc] : 0);
