@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <qel/platform/system/system.h>
+#include <qel/base/stringl/stringl_case.h>
 #include <qel/math/math1/math1.h>
 #include "command.h"
 
@@ -21,19 +22,7 @@ using namespace QEL_math1;
 
 using QEL_platform::ShortestStr;
 
-// The library's strings are Latin-1; terminals expect UTF-8.
-std::string Latin1ToUtf8(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using QEL_stringl::Latin1ToUtf8;
 
 bool ParseNumber(const std::string& s, double& x) {
   if (!IsValidFPNum(s, QEL_qelbase::dsDot)) return false;
