@@ -16,6 +16,7 @@
 
 #include <qel/math/matrix/mat4d.h>
 #include <qel/platform/sysutils/sysutils.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -72,7 +73,16 @@ int Append(const Args& args) {
   return 0;
 }
 
-int Info(const Args& args) {
+int Info(const Args& all_args) {
+  // --tsv anywhere: "name TAB value" records, numbers as the shortest text.
+  Args args;
+  bool tsv = false;
+  for (const std::string& a : all_args) {
+    if (a == "--tsv")
+      tsv = true;
+    else
+      args.push_back(a);
+  }
   int32_t first, last;
   if (args.size() < 2 || !SlotBounds(args, 2, first, last)) return UsageError("mat4d info FILE [FIRST LAST]");
   int32_t nc, nr, nl, nt;
@@ -81,8 +91,9 @@ int Info(const Args& args) {
     std::cerr << "qel mat4d: " << args[1] << ": not a 4-D array file\n";
     return 1;
   }
-  std::cout << "columns " << nc << ", rows " << nr << ", layers " << nl << ", time slots " << nt << ", id \"" << id
-            << "\"\n";
+  if (!tsv)
+    std::cout << "columns " << nc << ", rows " << nr << ", layers " << nl << ", time slots " << nt << ", id \"" << id
+              << "\"\n";
   TMat4D m;
   if (!m.LoadBinary(args[1], first, last)) {
     std::cerr << "qel mat4d: " << args[1] << ": no time slot chosen\n";
@@ -91,6 +102,14 @@ int Info(const Args& args) {
   double mn, mx, mean, var;
   m.MinMax(0, 0, 0, 0, 0, 0, 0, 0, mn, mx);
   m.MeanVar(0, 0, 0, 0, 0, 0, 0, 0, mean, var);
+  if (tsv) {
+    using QEL_platform::ShortestStr;
+    std::cout << "columns\t" << nc << "\nrows\t" << nr << "\nlayers\t" << nl << "\ntimeslots\t" << nt << "\nid\t" << id
+              << "\nloaded\t" << m.NrOfTimeSlots() << "\nvalues\t" << m.NrOfElem() << "\nchecksum\t"
+              << m.CRCofData() << "\nmin\t" << ShortestStr(mn) << "\nmax\t" << ShortestStr(mx) << "\nmean\t"
+              << ShortestStr(mean) << "\nvariance\t" << ShortestStr(var) << "\n";
+    return 0;
+  }
   std::cout << "loaded " << m.NrOfTimeSlots() << " time slot(s), " << m.NrOfElem() << " values\n"
             << "checksum " << m.CRCofData() << "\n"
             << "min " << mn << ", max " << mx << ", mean " << mean << ", variance " << var << "\n";
@@ -111,8 +130,8 @@ int RunMat4D(const Args& args) {
 
 const CommandRegistrar mat4d_command(
     {"mat4d", "mat4d make|append|info FILE ...",
-     "make (FILE NCOLS NROWS NLAYERS NSLOTS [ID]), extend (FILE SOURCE [FIRST LAST]) and inspect (FILE [FIRST "
-     "LAST]) binary files of 4-D arrays",
+     "make (FILE NCOLS NROWS NLAYERS NSLOTS [ID]), extend (FILE SOURCE [FIRST LAST]) and inspect ([--tsv] FILE "
+     "[FIRST LAST]) binary files of 4-D arrays",
      RunMat4D});
 
 }  // namespace
