@@ -50,6 +50,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -192,6 +193,10 @@ class TCurveFit : public QEL_platform::TComponent {
   void Invalidate() { rankValid_ = false; splineValid_ = false; smoothValid_ = false; }
   void ColumnMeanVar(int32_t Col, double& Mean, double& Var) const;
   void RequireNoErrors(const char* Routine, std::initializer_list<TCurveFitError> Bad) const;
+  // Straight line v = k u + d through the transformed sums named.
+  void FitTransformed(const char* Routine, std::initializer_list<TCurveFitError> Bad, long double Sums::*U,
+                      long double Sums::*V, long double Sums::*UU, long double Sums::*VV, long double Sums::*UV,
+                      double& k, double& d, double& FitQual) const;
   void BuildSpline();
   void BuildSmoothedSpline();
 

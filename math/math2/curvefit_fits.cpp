@@ -257,64 +257,50 @@ void TCurveFit::CalcAnovaReg(int32_t NumParams, bool Intercept, int32_t& DFReg, 
 
 // ---- linearisable curves -------------------------------------------------------------
 
-void TCurveFit::CalcReciLinFit(double& k, double& d, double& FitQual) const {
+void TCurveFit::FitTransformed(const char* Routine, std::initializer_list<TCurveFitError> Bad,
+                               long double Sums::*U, long double Sums::*V, long double Sums::*UU,
+                               long double Sums::*VV, long double Sums::*UV, double& k, double& d,
+                               double& FitQual) const {
   k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcReciLinFit", "not enough data points");
-  RequireNoErrors("CalcReciLinFit", {cfeYEQ0});
+  if (n_ < 2) Fail(Routine, "not enough data points");
+  RequireNoErrors(Routine, Bad);
   const Sums& s = *s_;
-  LineFromSums(n_, s.x, s.ry, s.x2, s.ry2, s.xry, k, d, FitQual);
+  LineFromSums(n_, s.*U, s.*V, s.*UU, s.*VV, s.*UV, k, d, FitQual);
+}
+
+void TCurveFit::CalcReciLinFit(double& k, double& d, double& FitQual) const {
+  FitTransformed("CalcReciLinFit", {cfeYEQ0}, &Sums::x, &Sums::ry, &Sums::x2, &Sums::ry2, &Sums::xry, k, d, FitQual);
 }
 
 void TCurveFit::CalcHyperbolFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcHyperbolFit", "not enough data points");
-  RequireNoErrors("CalcHyperbolFit", {cfeXEQ0});
-  const Sums& s = *s_;
-  LineFromSums(n_, s.rx, s.y, s.rx2, s.y2, s.yrx, k, d, FitQual);
+  FitTransformed("CalcHyperbolFit", {cfeXEQ0}, &Sums::rx, &Sums::y, &Sums::rx2, &Sums::y2, &Sums::yrx, k, d, FitQual);
 }
 
 void TCurveFit::CalcReciHyperbolFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcReciHyperbolFit", "not enough data points");
-  RequireNoErrors("CalcReciHyperbolFit", {cfeXEQ0, cfeYEQ0});
-  const Sums& s = *s_;
-  LineFromSums(n_, s.rx, s.ry, s.rx2, s.ry2, s.rxy, k, d, FitQual);
+  FitTransformed("CalcReciHyperbolFit", {cfeXEQ0, cfeYEQ0}, &Sums::rx, &Sums::ry, &Sums::rx2, &Sums::ry2,
+                 &Sums::rxy, k, d, FitQual);
 }
 
 void TCurveFit::CalcLogFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcLogFit", "not enough data points");
-  RequireNoErrors("CalcLogFit", {cfeXLE0});
-  const Sums& s = *s_;
-  LineFromSums(n_, s.lx, s.y, s.lx2, s.y2, s.ylx, k, d, FitQual);
+  FitTransformed("CalcLogFit", {cfeXLE0}, &Sums::lx, &Sums::y, &Sums::lx2, &Sums::y2, &Sums::ylx, k, d, FitQual);
 }
 
 void TCurveFit::CalcReciLogFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcReciLogFit", "not enough data points");
-  RequireNoErrors("CalcReciLogFit", {cfeXLE0, cfeYEQ0});
-  const Sums& s = *s_;
-  LineFromSums(n_, s.lx, s.ry, s.lx2, s.ry2, s.lxry, k, d, FitQual);
+  FitTransformed("CalcReciLogFit", {cfeXLE0, cfeYEQ0}, &Sums::lx, &Sums::ry, &Sums::lx2, &Sums::ry2, &Sums::lxry,
+                 k, d, FitQual);
 }
 
+// The last two fit ln y; their factor d comes back from its logarithm.
 void TCurveFit::CalcPowerFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcPowerFit", "not enough data points");
-  RequireNoErrors("CalcPowerFit", {cfeXLE0, cfeYLE0});
-  const Sums& s = *s_;
-  double lnd;
-  LineFromSums(n_, s.lx, s.ly, s.lx2, s.ly2, s.lxly, k, lnd, FitQual);
-  d = k == 0 && FitQual == 0 ? 0 : std::exp(lnd);
+  FitTransformed("CalcPowerFit", {cfeXLE0, cfeYLE0}, &Sums::lx, &Sums::ly, &Sums::lx2, &Sums::ly2, &Sums::lxly, k,
+                 d, FitQual);
+  d = k == 0 && FitQual == 0 ? 0 : std::exp(d);
 }
 
 void TCurveFit::CalcExponentialFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  if (n_ < 2) Fail("CalcExponentialFit", "not enough data points");
-  RequireNoErrors("CalcExponentialFit", {cfeYLE0});
-  const Sums& s = *s_;
-  double lnd;
-  LineFromSums(n_, s.x, s.ly, s.x2, s.ly2, s.xly, k, lnd, FitQual);
-  d = k == 0 && FitQual == 0 ? 0 : std::exp(lnd);
+  FitTransformed("CalcExponentialFit", {cfeYLE0}, &Sums::x, &Sums::ly, &Sums::x2, &Sums::ly2, &Sums::xly, k, d,
+                 FitQual);
+  d = k == 0 && FitQual == 0 ? 0 : std::exp(d);
 }
 
 void TCurveFit::CalcHoerlFit(double& a, double& b, double& c, double& FitQual) const {
