@@ -155,8 +155,8 @@ class TCurveFit : public QEL_platform::TComponent {
   void CalcHoerlFit(double& a, double& b, double& c, double& FitQual) const;
 
   // ---- splines --------------------------------------------------------------------------
-  // Interpolating cubic spline at x (constant beyond the end points' curve
-  // continued as a cubic). Needs two points with distinct x; raises
+  // Interpolating cubic spline at x (beyond the ends the end pieces
+  // continue). Needs at least two points, all with distinct x; raises
   // otherwise.
   double CubicSpline(double x);
   // Reinsch's smoothing spline at x; Valid reports whether it could be

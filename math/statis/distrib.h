@@ -9,6 +9,10 @@
 //   series / continued fraction of the incomplete gamma and the continued
 //   fraction of the incomplete beta, both stopped at 1e-8 relative, and the
 //   normal quantile by bisection to 1e-8 relative in the tail probability.
+//   Measured against Boost.Math: LnGamma 7e-10, IncompleteGamma 1.3e-8,
+//   IncompleteBeta 3e-9 (parameters up to a few thousand; the 100-term
+//   fraction falls short beyond), Erf 6e-10, ErfApprox 8e-8 absolute,
+//   nDistriIntegral 1.1e-8 down to -38, nDistriQuantile 1.6e-8.
 //   Two of them are hardened: the normal distribution function takes the
 //   upper incomplete gamma directly for negative arguments, so the lower
 //   tail keeps its relative accuracy down to the underflow limit instead of
@@ -17,14 +21,18 @@
 //   number of steps, so every p in (0, 1) ends, 1e-300 included.
 //
 // * The chi-square, F and Student t densities, distribution functions and
-//   quantiles, built to full double accuracy: about 1e-14 relative in the
+//   quantiles, built to full double accuracy: within 1e-13 relative in the
 //   body and 1e-12 in either tail down to 1e-300, for degrees of freedom 1
-//   up to 10^6 and beyond. The regularised incomplete gamma and beta come
+//   up to 10^6 (measured against Boost.Math: t 2e-13, chi-square 6e-13,
+//   F 9e-13; F with both df near 10^6 is so steep that rounding the
+//   argument alone costs about 2e-13). The regularised incomplete gamma and beta come
 //   from the series or Lentz's continued fraction with their power prefix
 //   x^a e^-x / Gamma(a+1) and x^a (1-x)^b / B(a, b) taken as saddle-point
 //   densities (Stirling's error term plus the deviance x ln(x/m) + m - x),
 //   which keeps large parameters free of the cancellation of log-gamma
-//   differences. The cost grows like sqrt(df) only near the centre of very
+//   differences. For a large first beta parameter with the other at most
+//   1000 and x near 1, the continued fraction would cancel; there DiDonato
+//   and Morris' asymptotic expansion in the incomplete gamma takes over. The cost grows like sqrt(df) only near the centre of very
 //   large df (about 10 us at df = 10^6). Quantiles run a safeguarded Newton
 //   iteration on the logarithm of the smaller tail in the logarithm of the
 //   variable, started from the classic normal-approximation guesses; they

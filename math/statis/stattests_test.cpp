@@ -75,8 +75,8 @@ TEST(Outliers, DeanDixon) {
 }
 
 TEST(Outliers, Grubbs) {
-  // The classic example: eight masses with a suspect 245.57; G = 2.4687
-  // exceeds the two-sided 5 % critical value 2.1266 for n = 8.
+  // The standard handbook example: eight values with a suspect 245.57;
+  // G = 2.4687 exceeds the two-sided 5 % critical value 2.1266 for n = 8.
   Vec v({199.31, 199.53, 200.19, 200.82, 201.92, 201.95, 202.18, 245.57});
   double stat;
   EXPECT_EQ(GrubbsTest(&v, 0.05, stat), 8);
