@@ -20,9 +20,10 @@
 //     distribution, interpolated in ln(alpha) by a parabola; the normal
 //     approximation above 100.
 //   t-tests: exact p-values from Student's t (real df for Welch).
-//   Mann-Whitney: the exact U distribution by counting (the q-binomial
-//     coefficient) while n1 n2 min(n1, n2) <= 2e7 and there are no ties;
-//     otherwise the normal approximation with tie and continuity
+//   Mann-Whitney: the exact U distribution by counting: the q-binomial
+//     coefficient without ties (while n1 n2 min(n1, n2) <= 2e7), the
+//     distribution of the mid-rank sum over all splits with ties (up to 60
+//     values); otherwise the normal approximation with tie and continuity
 //     corrections.
 //   Shapiro-Wilk: Royston's 1995 algorithm (AS R94): approximate
 //     coefficients, W and the normalising transformation of its p-value,

@@ -182,6 +182,37 @@ int32_t UDistriQuantile(int32_t n1, int32_t n2, double p) {
   return static_cast<int32_t>(top);
 }
 
+namespace {
+
+// Exact p-value with ties for small samples: the null distribution of the
+// sample-1 sum of doubled mid-ranks over all C(N, n1) splits, counted by
+// dynamic programming over (items taken, sum).
+double ExactTiedP(const std::vector<int>& doubledRanks, int n1, int observed, bool OneSided) {
+  const int N = static_cast<int>(doubledRanks.size());
+  int maxSum = 0;
+  for (int d : doubledRanks) maxSum += d;
+  std::vector<std::vector<long double>> ways(n1 + 1, std::vector<long double>(maxSum + 1, 0.0L));
+  ways[0][0] = 1;
+  for (int i = 0; i < N; ++i) {
+    const int d = doubledRanks[i];
+    for (int k = std::min(i + 1, n1); k >= 1; --k)
+      for (int sum = maxSum; sum >= d; --sum) ways[k][sum] += ways[k - 1][sum - d];
+  }
+  const auto& w = ways[n1];
+  long double total = 0, tail = 0;
+  const long double mean = static_cast<long double>(n1) * (N + 1);  // of the doubled sum
+  const long double dev = std::fabs(observed - mean);
+  for (int sum = 0; sum <= maxSum; ++sum) {
+    if (w[sum] == 0) continue;
+    total += w[sum];
+    bool extreme = OneSided ? sum >= observed : std::fabs(sum - mean) >= dev - 1e-9L;
+    if (extreme) tail += w[sum];
+  }
+  return static_cast<double>(tail / total);
+}
+
+}  // namespace
+
 double PerformMannWhitneyUTest(const TVector* Data1, const TVector* Data2, bool OneSided, double& PValue) {
   const char* r = "PerformMannWhitneyUTest";
   std::vector<double> a = CheckedValues(r, Data1), b = CheckedValues(r, Data2);
@@ -196,12 +227,15 @@ double PerformMannWhitneyUTest(const TVector* Data1, const TVector* Data2, bool 
   long double r1 = 0, tieSum = 0;
   bool ties = false;
   const size_t N = all.size();
+  std::vector<int> doubled(N);
   for (size_t i = 0; i < N;) {
     size_t j = i;
     while (j + 1 < N && all[j + 1].first == all[i].first) ++j;
     double rank = (i + j) / 2.0 + 1;
-    for (size_t k = i; k <= j; ++k)
+    for (size_t k = i; k <= j; ++k) {
+      doubled[k] = static_cast<int>(i + j + 2);
       if (all[k].second == 1) r1 += rank;
+    }
     long double t = static_cast<long double>(j - i + 1);
     if (t > 1) {
       ties = true;
@@ -221,6 +255,10 @@ double PerformMannWhitneyUTest(const TVector* Data1, const TVector* Data2, bool 
     const int64_t u = static_cast<int64_t>(std::llround(U));
     const double upper = lower(static_cast<int64_t>(top) - u);  // P(U >= u) by symmetry
     PValue = OneSided ? upper : std::min(1.0, 2 * std::min(lower(u), upper));
+    return U;
+  }
+  if (ties && N <= 60) {
+    PValue = ExactTiedP(doubled, n1, static_cast<int>(std::llround(2 * r1)), OneSided);
     return U;
   }
   const double mean = top / 2;

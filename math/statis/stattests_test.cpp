@@ -229,13 +229,36 @@ TEST(Location, MannWhitneyExactAndApproximate) {
   double p1;
   PerformMannWhitneyUTest(&b, &a, true, p1);
   EXPECT_NEAR(p1, UDistriIntegral(4, 5, 1), 1e-15);
-  // Ties: normal approximation with the tie correction (hand computation).
+  // Ties in a small sample: exact over all 70 splits of the mid-ranks
+  // 1, 3, 3, 3, 5.5, 5.5, 7.5, 7.5 (R1 = 12.5, U = 2.5), counted here by
+  // brute force.
   Vec c({1, 2, 2, 3}), d({2, 3, 4, 4});
   U = PerformMannWhitneyUTest(&c, &d, false, p);
-  // Ranks: 1, 3, 3, 3, 5.5, 5.5, 7.5, 7.5 -> R1 = 12.5, U = 2.5.
   EXPECT_EQ(U, 2.5);
-  double var = 16.0 / 12 * (9 - (24.0 + 6 + 6) / 56);
-  EXPECT_NEAR(p, std::erfc((8 - 2.5 - 0.5) / std::sqrt(var) / std::sqrt(2.0)), 1e-12);
+  const double ranks[8] = {1, 3, 3, 3, 5.5, 5.5, 7.5, 7.5};
+  int extreme = 0, splits = 0;
+  for (int mask = 0; mask < 256; ++mask) {
+    if (__builtin_popcount(mask) != 4) continue;
+    double r = 0;
+    for (int i = 0; i < 8; ++i)
+      if (mask >> i & 1) r += ranks[i];
+    ++splits;
+    extreme += std::fabs(r - 18) >= 18 - 12.5;
+  }
+  EXPECT_NEAR(p, static_cast<double>(extreme) / splits, 1e-15);
+  // Beyond 60 values ties take the normal approximation with the tie
+  // correction.
+  std::vector<double> big1, big2;
+  for (int i = 0; i < 40; ++i) { big1.push_back(i % 7); big2.push_back(i % 5 + 1); }
+  Vec e(big1), f(big2);
+  U = PerformMannWhitneyUTest(&e, &f, false, p);
+  double tieSum = 0;  // values 0..6: group sizes from both samples
+  std::vector<int> cnt(8, 0);
+  for (double v : big1) ++cnt[static_cast<int>(v)];
+  for (double v : big2) ++cnt[static_cast<int>(v)];
+  for (int t : cnt) tieSum += static_cast<double>(t) * t * t - t;
+  double var = 1600.0 / 12 * (81 - tieSum / (80.0 * 79));
+  EXPECT_NEAR(p, std::erfc(std::max(0.0, std::fabs(U - 800) - 0.5) / std::sqrt(var) / std::sqrt(2.0)), 1e-12);
   // Large samples take the normal approximation.
   EXPECT_NEAR(UDistriIntegral(400, 400, 80000), 0.5 + 0.5 * std::erf(0.5 / std::sqrt(400.0 * 400 * 801 / 12) / std::sqrt(2.0)), 1e-12);
   EXPECT_THROW(UDistriIntegral(0, 3, 1), EQELStatisError);
