@@ -98,3 +98,37 @@ TEST(Regression, RidgeSolvesTheNormalEquations) {
 }
 
 }  // namespace
+
+#include <qel/math/math2/simpls.h>
+
+namespace {
+
+TEST(Regression, SimPLSWithAllComponentsIsLeastSquares) {
+  Problem p(30, 4, 12);  // column 1 is the constant; predictors are 2..4
+  TMatrix X, Y, B;
+  X.Resize(3, 30);
+  Y.Resize(2, 30);
+  for (int r = 1; r <= 30; ++r) {
+    for (int c = 1; c <= 3; ++c) X.SetVal(c, r, p.X.GetVal(c + 1, r));
+    Y.SetVal(1, r, p.y.GetVal(r));
+    Y.SetVal(2, r, 2 * p.y.GetVal(r) - p.X.GetVal(3, r));
+  }
+  TVector icpt, full, se;
+  bool singular;
+  MultiLinReg(&p.X, &p.y, &full, &se, singular);
+  for (auto mode : {QEL_statis::scmCenter, QEL_statis::scmStandardize}) {
+    ASSERT_TRUE(SimPLS(&X, &Y, 3, mode, &B, &icpt));
+    ASSERT_EQ(B.NrOfColumns(), 2);
+    ASSERT_EQ(B.NrOfRows(), 3);
+    EXPECT_NEAR(icpt.GetVal(1), full.GetVal(1), 1e-8);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(B.GetVal(1, i), full.GetVal(i + 1), 1e-9) << i;
+    // The second response is linear in the first and in predictor 2.
+    EXPECT_NEAR(B.GetVal(2, 2), 2 * full.GetVal(3) - 1, 1e-8);
+  }
+  // One component shrinks towards the dominant direction; bad arguments fail.
+  ASSERT_TRUE(SimPLS(&X, &Y, 1, QEL_statis::scmCenter, &B, &icpt));
+  EXPECT_FALSE(SimPLS(&X, &Y, 4, QEL_statis::scmCenter, &B, &icpt));
+  EXPECT_FALSE(SimPLS(&X, &Y, 0, QEL_statis::scmCenter, &B, &icpt));
+}
+
+}  // namespace
