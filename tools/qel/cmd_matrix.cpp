@@ -1,11 +1,10 @@
 // qel matrix: determinant, inverse, singular values and condition number of a
 // matrix read from a text file.
 //
-// The file holds one matrix row per line, the numbers separated by blanks,
-// TABs or commas (so plain CSV works); empty lines and lines starting with
-// "#" are skipped. Every row must have the same count. Numbers are read
-// with the library's own scanner (a dot as the decimal separator, exponent
-// allowed).
+// The file is a numeric table as ReadNumTable reads it: one matrix row per
+// line, the numbers apart by blanks and TABs, by commas or by semicolons,
+// "#" comments, an optional row of column names (ignored). Every row must have
+// the same count and no cell may be missing.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include <qel/math/math1/math1.h>
+#include <qel/math/datatable/numtable.h>
+#include <qel/math/datatable/records.h>
+#include <qel/platform/system/system.h>
 #include <qel/math/matrix/decomp.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/platform/sysutils/sysutils.h>
-#include <qel/platform/textfile/textfile.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -28,65 +28,34 @@ namespace {
 
 using QEL_matrix::TMatrix;
 
-// The shortest text that reads back as the same double.
-std::string Shortest(double x) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
+using QEL_platform::ShortestStr;
 
 // Reads the matrix; on failure returns null and sets the message.
 std::unique_ptr<TMatrix> ReadMatrix(const std::string& name, std::string& error) {
-  std::vector<std::vector<double>> rows;
-  QEL_platform::TTextFile file(name);
+  QEL_datatable::TNumTable table;
   try {
-    file.Reset();
-    for (int line = 1; !file.Eof(); ++line) {
-      std::string text;
-      file.Readln(text);
-      std::vector<double> row;
-      const size_t first = text.find_first_not_of(" \t\r");
-      if (first != std::string::npos && text[first] == '#') continue;
-      size_t pos = 0;
-      while (pos < text.size()) {
-        const size_t start = text.find_first_not_of(" \t,\r", pos);
-        if (start == std::string::npos) break;
-        size_t end = text.find_first_of(" \t,\r", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string token = text.substr(start, end - start);
-        int32_t p = 1;
-        const double x = QEL_math1::IsValidFPNum(token, QEL_qelbase::dsDot)
-                             ? QEL_math1::ScanFPNum(token, true, 1, p)
-                             : std::nan("");
-        if (!std::isfinite(x)) {
-          error = name + ":" + std::to_string(line) + ": '" + token + "' is not a finite number";
-          return nullptr;
-        }
-        row.push_back(x);
-        pos = end;
-      }
-      if (row.empty()) continue;
-      if (!rows.empty() && row.size() != rows.front().size()) {
-        error = name + ":" + std::to_string(line) + ": " + std::to_string(row.size()) + " numbers, the first row has " +
-                std::to_string(rows.front().size());
-        return nullptr;
-      }
-      rows.push_back(std::move(row));
-    }
-    file.Close();
+    table = QEL_datatable::ReadNumTable(name);
   } catch (const QEL_platform::Exception& e) {
     error = e.Message();
     return nullptr;
   }
-  if (rows.empty()) {
-    error = name + ": no numbers";
+  if (table.NumRows == 0) {
+    error = QEL_datatable::SourceNameOf(name) + ": no numbers";
     return nullptr;
   }
   auto m = std::make_unique<TMatrix>();
-  const auto cols = static_cast<int32_t>(rows.front().size()), nrows = static_cast<int32_t>(rows.size());
+  const int32_t cols = table.NumCols, nrows = table.NumRows;
   m->Resize(cols, nrows);
-  for (int32_t r = 0; r < nrows; ++r)
-    for (int32_t c = 0; c < cols; ++c) m->Data()[r * m->Stride() + c] = rows[r][c];
+  for (int32_t r = 1; r <= nrows; ++r)
+    for (int32_t c = 1; c <= cols; ++c) {
+      const double x = table.Cell(c, r);
+      if (std::isnan(x)) {
+        error = QEL_datatable::SourceNameOf(name) + ": row " + std::to_string(r) + ", column " + std::to_string(c) +
+                ": a missing cell";
+        return nullptr;
+      }
+      m->Data()[(r - 1) * m->Stride() + (c - 1)] = x;
+    }
   return m;
 }
 
@@ -111,7 +80,7 @@ int RunMatrix(const Args& args) {
     if (!square) return Fail("the determinant needs a square matrix, not " + size);
     const long double det = m->Determinant();
     if (std::fabs(det) <= std::numeric_limits<double>::max()) {
-      std::cout << Shortest(static_cast<double>(det)) << "\n";
+      std::cout << ShortestStr(static_cast<double>(det)) << "\n";
     } else {  // beyond the doubles: the extended value in full
       char text[64];
       std::snprintf(text, sizeof text, "%.19Lg", det);
@@ -123,19 +92,17 @@ int RunMatrix(const Args& args) {
     if (!square) return Fail("the inverse needs a square matrix, not " + size);
     if (!m->Invert()) return Fail("the matrix is singular");
     for (int32_t r = 1; r <= rows; ++r) {
-      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? " " : "") << Shortest(m->GetVal(c, r));
+      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? " " : "") << ShortestStr(m->GetVal(c, r));
       std::cout << "\n";
     }
     return 0;
   }
-  const std::vector<double> w = QEL_matrix::SingularValuesOf(m->Data(), rows, cols, m->Stride());
+  const std::vector<double> w = m->SingularValues();
   if (w.empty()) return Fail("the singular value decomposition did not converge");
   if (op == "svd") {
-    for (double x : w) std::cout << Shortest(x) << "\n";
+    for (double x : w) std::cout << ShortestStr(x) << "\n";
   } else {
-    // Ratio of the largest to the smallest singular value; infinite for a
-    // rank-deficient matrix.
-    std::cout << (w.back() > 0 ? Shortest(w.front() / w.back()) : std::string("inf")) << "\n";
+    std::cout << ShortestStr(m->ConditionNumber()) << "\n";
   }
   return 0;
 }
@@ -143,7 +110,7 @@ int RunMatrix(const Args& args) {
 const CommandRegistrar matrix_command(
     {"matrix", "matrix det|inv|svd|cond FILE",
      "determinant, inverse, singular values or 2-norm condition of a matrix file (a row per line; numbers "
-     "apart by blanks, TABs or commas; # comments)",
+     "apart by blanks, commas or semicolons; # comments)",
      RunMatrix});
 
 }  // namespace

@@ -2,9 +2,9 @@
 // computed by TVector: count, extremes, mean, standard deviation, quartiles,
 // skewness, kurtosis and a text histogram on nice 1-2-5 bin edges.
 //
-// Fields are separated by commas, semicolons, or blanks and TABs; lines that
-// are empty or start with '#' are comments. Lines whose chosen field is not a
-// number (a heading, say) are skipped and counted.
+// The file is a numeric table as ReadNumTable reads it: cells apart by commas,
+// semicolons, or blanks and TABs, "#" comments, an optional row of column
+// names. Missing cells of the chosen column are skipped and counted.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <qel/math/datatable/numtable.h>
+#include <qel/math/datatable/records.h>
 #include <qel/math/math1/math1_format.h>
 #include <qel/math/math1/math1_round.h>
 #include <qel/math/math1/math1_scan.h>
 #include <qel/math/vector/vector.h>
-#include <qel/base/stringl/stringl_words.h>
-#include <qel/platform/textfile/textfile.h>
-#include <qel/platform/textfile/textfile_numbers.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -27,45 +26,22 @@ namespace {
 
 struct Column {
   std::vector<double> values;
-  int64_t skipped = 0;  // lines without a number in the field
+  int64_t missing = 0;  // cells without a value
 };
 
-// Field Index (1-based) of a line, or "" when the line has fewer fields.
-// A line with commas (or else semicolons) is split at each of them, so an
-// empty field keeps its place; otherwise runs of blanks and TABs separate.
-std::string Field(const std::string& line, int32_t Index) {
-  for (const char* delim : {",", ";"})
-    if (line.find(delim) != std::string::npos) {
-      std::string f = QEL_stringl::ExtractSubString(line, Index - 1, delim);
-      size_t a = f.find_first_not_of(" \t"), b = f.find_last_not_of(" \t");
-      return a == std::string::npos ? "" : f.substr(a, b - a + 1);
-    }
-  size_t pos = 0;
-  for (int32_t k = 1;; ++k) {
-    pos = line.find_first_not_of(" \t", pos);
-    if (pos == std::string::npos) return "";
-    size_t end = std::min(line.find_first_of(" \t", pos), line.size());
-    if (k == Index) return line.substr(pos, end - pos);
-    pos = end;
-  }
-}
-
-Column ReadColumn(const std::string& FileName, int32_t Index) {
-  QEL_platform::TTextFile f(FileName == "-" ? "" : FileName);  // "" is standard input
-  f.Reset();
+// The column called (or numbered) Wanted of the table in FileName.
+Column ReadColumn(const std::string& FileName, const std::string& Wanted) {
+  const QEL_datatable::TNumTable table = QEL_datatable::ReadNumTable(FileName);
+  const int index = QEL_datatable::FindNumTableColumn(table, Wanted);
+  if (index == 0)
+    throw QEL_datatable::EQELDataTableError(QEL_datatable::SourceNameOf(FileName) + ": no column '" + Wanted +
+                                            "' (the table has " + std::to_string(table.NumCols) + ")");
   Column c;
-  std::string line;
-  while (!f.Eof()) {
-    f.Readln(line);
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    double x;
-    if (QEL_platform::ParseRealToken(Field(line, Index), x) && std::isfinite(x))
-      c.values.push_back(x);
+  for (double x : table.Column(index))
+    if (std::isnan(x))
+      ++c.missing;
     else
-      ++c.skipped;
-  }
-  f.Close();
+      c.values.push_back(x);
   return c;
 }
 
@@ -123,7 +99,8 @@ void PrintHistogram(const QEL_vector::TVector& v, double lo, double hi, int32_t 
 }
 
 int Run(const Args& args) {
-  int32_t column = 1, bins = 0;
+  std::string column = "1";
+  int32_t bins = 0;
   std::string file;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& a = args[k];
@@ -133,7 +110,8 @@ int Run(const Args& args) {
       return target >= lo && target <= hi;
     };
     if (a == "--column") {
-      if (!number(column, 1, 1000000)) return UsageError("stats: --column needs a number from 1");
+      if (k + 1 >= args.size() || args[k + 1].empty()) return UsageError("stats: --column needs a number from 1 or a name");
+      column = args[++k];
     } else if (a == "--bins") {
       if (!number(bins, 1, 500)) return UsageError("stats: --bins needs a number from 1 to 500");
     } else if (a.size() > 1 && a[0] == '-') {
@@ -150,11 +128,11 @@ int Run(const Args& args) {
   try {
     c = ReadColumn(file, column);
   } catch (const QEL_platform::Exception& e) {
-    std::cerr << "qel stats: " << file << ": " << e.what() << "\n";
+    std::cerr << "qel stats: " << e.what() << "\n";
     return 1;
   }
   if (c.values.empty()) {
-    std::cerr << "qel stats: " << file << ": no numbers in column " << column << "\n";
+    std::cerr << "qel stats: " << QEL_datatable::SourceNameOf(file) << ": no numbers in column " << column << "\n";
     return 1;
   }
   QEL_vector::TVector v;
@@ -167,9 +145,9 @@ int Run(const Args& args) {
   v.MeanVar(1, n, mean, var);
   v.Quartiles(1, n, q1, q2, q3);
   v.SkewKurt(1, n, skew, kurt);
-  std::string skipped = c.skipped == 0 ? ""
-                        : " (" + std::to_string(c.skipped) + (c.skipped == 1 ? " line" : " lines") +
-                              " without a number skipped)";
+  std::string skipped = c.missing == 0 ? ""
+                        : " (" + std::to_string(c.missing) + (c.missing == 1 ? " missing cell" : " missing cells") +
+                              " skipped)";
   Line("count", std::to_string(n) + skipped);
   Line("minimum", Num(lo));
   Line("maximum", Num(hi));
@@ -186,7 +164,7 @@ int Run(const Args& args) {
 }
 
 const CommandRegistrar stats_command(
-    {"stats", "stats [--column N] [--bins N] FILE",
+    {"stats", "stats [--column N|NAME] [--bins N] FILE",
      "summary statistics of a column of numbers: mean, sd, quartiles, skewness, kurtosis and a histogram", Run});
 
 }  // namespace
