@@ -1,4 +1,5 @@
-// qel fit: least-squares fits of y (column 2) on x (column 1) with
+// qel fit: least-squares fits of y (column 2) on x (column 1) of a numeric
+// table (rows with a missing cell are left out) with
 // TCurveFit: coefficients with their standard errors and r^2, and a plot of
 // the points with the fitted curve.
 #include <algorithm>
@@ -134,6 +135,16 @@ void Plot(const TCurveFit& cf, const Result& r, const std::string& out) {
   QEL_platform::SavePNGToFile(bmp, out);
 }
 
+// Columns 1 and 2 of the table as x and y; rows missing either are left out.
+void ReadPoints(const std::string& file, TCurveFit& cf) {
+  const QEL_datatable::TNumTable t = QEL_datatable::ReadNumTable(file);
+  if (t.NumCols < 2) return;
+  for (int r = 1; r <= t.NumRows; ++r) {
+    double x = t.Cell(1, r), y = t.Cell(2, r);
+    if (std::isfinite(x) && std::isfinite(y)) cf.EnterStatValue(x, y);
+  }
+}
+
 int Run(const Args& args) {
   std::string file, png, kind = "--line";
   int order = 1;
@@ -161,13 +172,12 @@ int Run(const Args& args) {
   }
   if (file.empty()) return UsageError("fit needs a FILE ('-' for standard input)");
   try {
-    auto rows = ReadNumberRows(file);
-    if (rows.empty() || rows.front().size() < 2) {
+    TCurveFit cf;
+    ReadPoints(file, cf);
+    if (cf.NumData() == 0) {
       std::cerr << "qel fit: " << file << ": no rows with two numbers (x y)\n";
       return 1;
     }
-    TCurveFit cf;
-    for (const auto& row : rows) cf.EnterStatValue(row[0], row[1]);
     Result r;
     if (kind == "--line") {
       r = PolyFit(cf, 1, false);
@@ -220,6 +230,9 @@ int Run(const Args& args) {
     std::printf("r2\t%s\n", NumText(r.r2).c_str());
     std::printf("n\t%d\n", cf.NumData());
     if (!png.empty()) Plot(cf, r, png);
+  } catch (const QEL_datatable::EQELDataTableError& e) {
+    std::cerr << "qel fit: " << e.what() << "\n";  // names the file, line and column
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "qel fit: " << file << ": " << e.what() << "\n";
     return 1;

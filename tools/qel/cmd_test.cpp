@@ -29,12 +29,12 @@ void Fill(TVector& v, const std::vector<double>& x) {
   std::copy(x.begin(), x.end(), v.Data());
 }
 
-// Column col (1-based) of a file.
+// The values of column col (1-based) of a numeric table, missing cells left
+// out; an error when the table has no such column.
 std::vector<double> Column(const std::string& file, int col) {
-  std::vector<double> out;
-  for (const auto& row : ReadNumberRows(file))
-    if (static_cast<int>(row.size()) >= col) out.push_back(row[col - 1]);
-  return out;
+  const QEL_datatable::TNumTable t = QEL_datatable::ReadNumTable(file);
+  if (col > t.NumCols) throw EQELStatisError(file + ": no column " + std::to_string(col));
+  return FiniteColumn(t, col);
 }
 
 int Run(const Args& args) {
