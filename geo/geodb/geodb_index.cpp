@@ -139,15 +139,14 @@ void TGeoDB::RemoveIndexEntries(int32_t Entry) {
 
 void TGeoDB::LoadIndexes() {
   const size_t n = table_.size();
-  bool loaded = true;
-  auto load = [&](detail::TGdbFile& f, void* into, auto& array) {
+  auto load = [&](detail::TGdbFile& f, auto& array) {
     if (!f.IsOpen() || f.Size() != int64_t(n) * 8) return false;
     array.resize(n);
-    if (n > 0) f.ReadAt(into == nullptr ? array.data() : into, int64_t(n) * 8, 0);
+    if (n > 0) f.ReadAt(array.data(), int64_t(n) * 8, 0);
     return true;
   };
-  loaded = load(ix_files_[0], nullptr, ix_id_);
-  for (int e = 0; e < 4 && loaded; ++e) loaded = load(ix_files_[e + 1], nullptr, ix_edge_[e]);
+  bool loaded = load(ix_files_[0], ix_id_);
+  for (int e = 0; e < 4 && loaded; ++e) loaded = load(ix_files_[e + 1], ix_edge_[e]);
   for (int e = 0; e < 4; ++e) edge_sorted_[e] = ix_edge_[e].size();
   if (loaded && IndexesMatchTable()) return;
   // Indexes lag behind after a crash with lazy writing, or are damaged: the

@@ -553,10 +553,12 @@ TEST(GeoDB, DamagedIndexesAreRebuilt) {
   struct {
     const char* what;
     int index;
-    int64_t offset;  // -1: cut the file by 3 bytes
+    int64_t offset;  // -1: cut the file by 3 bytes; -2: swap its first two records
     std::vector<char> bytes;
   } cases[] = {
       {"cut", 0, -1, {}},
+      {"ids swapped", 0, -2, {}},
+      {"values swapped", 3, -2, {}},
       {"entry out of range", 1, 4, {9, 0, 0, 0}},
       {"entry negative", 0, 4, {-1, -1, -1, -1}},
       {"entry twice", 3, 12, {0, 0, 0, 0}},
@@ -570,14 +572,15 @@ TEST(GeoDB, DamagedIndexesAreRebuilt) {
     const std::string name = dir / ("s.qelgi" + std::to_string(c.index));
     const auto good = ReadBytes(name);
     auto bytes = good;
-    if (c.offset < 0) bytes.erase(bytes.end() - 3, bytes.end());
+    if (c.offset == -1) bytes.erase(bytes.end() - 3, bytes.end());
+    else if (c.offset == -2) std::swap_ranges(bytes.begin(), bytes.begin() + 8, bytes.begin() + 8);
     else std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.offset);
     WriteBytes(name, bytes);
     TGeoDB db;
     db.SetGDBName(dir / "s");
     EXPECT_EQ(db.NumEntries(), 4) << c.what;
     for (int32_t id = 1; id <= 4; ++id) EXPECT_EQ(db.GetSumdata(db.SearchForItemID(id)).ItemID, id) << c.what;
-    EXPECT_EQ(ReadBytes(name).size(), good.size()) << c.what;
+    EXPECT_EQ(ReadBytes(name), good) << c.what;  // no equal keys: the rebuilt file is the original
     EXPECT_EQ(db.GetIxLatLow(1).Value, 0) << c.what;  // the BLOB's box
   }
 }

@@ -47,7 +47,10 @@ int Failure(const std::string& message) {
   return 1;
 }
 
-std::string Shortest(float x) {
+// Stored coordinates are binary32: the shortest text that reads back as the
+// same float ("46.9481", where the double formatter would print its binary
+// expansion).
+std::string ShortestFloat(float x) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
   return std::string(buffer, result.ptr);
@@ -82,8 +85,8 @@ bool KindFromWord(std::string word, TgdbItem& kind) {
 void PrintItem(TGeoDB& db, int32_t entry) {
   const TgdbData r = db.GetSumdata(entry);
   std::cout << entry << '\t' << r.ItemID << '\t' << GDB_ITEMNAMES[r.ItemType] << '\t' << r.Name.Str() << '\t'
-            << Shortest(r.LatLow) << '\t' << Shortest(r.LatHigh) << '\t' << Shortest(r.LongLow) << '\t'
-            << Shortest(r.LongHigh) << '\t' << r.DataSize << '\n';
+            << ShortestFloat(r.LatLow) << '\t' << ShortestFloat(r.LatHigh) << '\t' << ShortestFloat(r.LongLow) << '\t'
+            << ShortestFloat(r.LongHigh) << '\t' << r.DataSize << '\n';
 }
 
 // Takes "--kind K" out of args; false on a bad kind.
