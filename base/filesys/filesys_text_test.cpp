@@ -50,6 +50,16 @@ TEST(ReadHeaderOfASC, BothFormsOnCRLFHeaders) {
       {"c\r\n2\r\nten\r\nTRUE TRUE TRUE\r\n", 254, 2, -7, false, false, false, false},
       {"c\r\n99999999999\r\n4\r\nTRUE TRUE TRUE\r\n", 255, -7, -7, false, false, false, false},
       {"c\r\n-3\r\n+4\r\nFALSE FALSE FALSE\r\n", 0, -3, 4, false, false, false, false},
+      // Counts at the edges of 32 bits: the extremes read, one beyond fails
+      // instead of wrapping.
+      {"c\r\n2147483647\r\n-2147483648\r\nFALSE FALSE FALSE\r\n", 0, 2147483647, -2147483647 - 1, false,
+       false, false, false},
+      {"c\r\n-2147483648\r\n2147483647\r\nFALSE FALSE FALSE\r\n", 0, -2147483647 - 1, 2147483647, false,
+       false, false, false},
+      {"c\r\n2147483648\r\n4\r\nFALSE FALSE FALSE\r\n", 255, -7, -7, false, false, false, false},
+      {"c\r\n-2147483649\r\n4\r\nFALSE FALSE FALSE\r\n", 255, -7, -7, false, false, false, false},
+      {"c\r\n2\r\n2147483648\r\nFALSE FALSE FALSE\r\n", 254, 2, -7, false, false, false, false},
+      {"c\r\n2\r\n-2147483649\r\nFALSE FALSE FALSE\r\n", 254, 2, -7, false, false, false, false},
   };
   TempTree t;
   for (const Case& c : cases) {

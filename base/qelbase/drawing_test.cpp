@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qel/platform/graphics/graphics_testing.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,26 +39,9 @@ std::vector<QEL_platform::TPoint> Painted(const TBitmap& b, TColor back) {
   return p;
 }
 
-// Compares a drawing with its golden PNG under data/qelbase. With
-// QEL_UPDATE_GOLDEN set the drawing replaces the golden file instead (look
-// at the new file before committing it).
+// Compares a drawing with its golden PNG under data/qelbase.
 void ExpectGolden(const TBitmap& drawn, const std::string& name) {
-  const std::string path = std::string(QEL_DATA_DIR) + "/qelbase/" + name;
-  if (std::getenv("QEL_UPDATE_GOLDEN")) {
-    QEL_platform::SavePNGToFile(drawn, path);
-    return;
-  }
-  TBitmap golden;
-  ASSERT_NO_THROW(QEL_platform::LoadPNGFromFile(golden, path)) << path;
-  ASSERT_EQ(golden.Width(), drawn.Width()) << name;
-  ASSERT_EQ(golden.Height(), drawn.Height()) << name;
-  int differing = 0;
-  for (int y = 0; y < drawn.Height(); ++y)
-    for (int x = 0; x < drawn.Width(); ++x)
-      if (golden.Pixel(x, y) != drawn.Pixel(x, y) && ++differing <= 5)
-        ADD_FAILURE() << name << ": pixel (" << x << ", " << y << ") is " << std::hex << drawn.Pixel(x, y)
-                      << ", golden " << golden.Pixel(x, y);
-  EXPECT_EQ(differing, 0) << name;
+  QEL_platform::testing::ExpectGolden(drawn, "qelbase/" + name);
 }
 
 }  // namespace
@@ -108,6 +93,31 @@ TEST(Marks, BitmapsOfAFilledSquare) {
   EXPECT_EQ(big->Width(), 2 * 255 + 7);
   EXPECT_EQ(Painted(*big, 0xFFFFFF).size(), 1u);
   EXPECT_EQ(big->Pixel(258, 258), 0u);
+}
+
+TEST(Marks, NamedTrianglesAndArrowsPointWhereTheirNamesSay) {
+  // Pixels of the first and last painted row (or column): a mark pointing
+  // up is narrow at its top, one pointing left narrow at its left.
+  enum Dir { kUp, kDown, kLeft, kRight };
+  const std::pair<TPlotMark, Dir> cases[] = {
+      {mkTriangleUpLarge, kUp},         {mkTriangleUpLargeFilled, kUp},      {mkTriangleDownLarge, kDown},
+      {mkTriangleDownLargeFilled, kDown}, {mkTriangleDown5, kDown},           {mkTriangleDownFilled7, kDown},
+      {mkTriangleLeft, kLeft},          {mkTriangleLeftLargeFilled, kLeft},  {mkTriangleRight, kRight},
+      {mkTriangleRightLargeFilled, kRight}, {mkCaret9, kUp},                  {mkVee7, kDown},
+  };
+  for (auto [mark, dir] : cases) {
+    auto b = Blank(21, 21);
+    DrawMarkOnCanvas(b->Canvas(), mark, 10, 10);
+    const auto pixels = Painted(*b, kBack);
+    ASSERT_FALSE(pixels.empty()) << int(mark);
+    const bool vertical = dir == kUp || dir == kDown;
+    int lo = 99, hi = -1;
+    for (auto [x, y] : pixels) lo = std::min(lo, vertical ? y : x), hi = std::max(hi, vertical ? y : x);
+    int at_lo = 0, at_hi = 0;
+    for (auto [x, y] : pixels) at_lo += (vertical ? y : x) == lo, at_hi += (vertical ? y : x) == hi;
+    const bool narrow_first = dir == kUp || dir == kLeft;
+    EXPECT_LT(narrow_first ? at_lo : at_hi, narrow_first ? at_hi : at_lo) << int(mark);
+  }
 }
 
 TEST(Marks, PatternsOnBitmapsAndLinesOnPrinters) {

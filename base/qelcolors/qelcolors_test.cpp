@@ -144,6 +144,17 @@ TEST(Conversions, WavelengthColours) {
   EXPECT_EQ(WavelengthToColor(350, 1), 0u);
   EXPECT_EQ(WavelengthToColor(780, 1), 0u);
   EXPECT_EQ(WavelengthToColor(440, 1), QEL_platform::RGB(0, 0, 255));
+  // One colour in every band of the piecewise ramp, the violet end with its
+  // fading intensity and the deep red end with its own (no value at a
+  // rounding tie, so the expectation is exact).
+  const std::pair<int32_t, TColor> bands[] = {
+      {395, QEL_platform::RGB(108, 0, 143)}, {405, QEL_platform::RGB(110, 0, 188)},
+      {425, QEL_platform::RGB(64, 0, 255)},  {460, QEL_platform::RGB(0, 102, 255)},
+      {505, QEL_platform::RGB(0, 255, 64)},  {530, QEL_platform::RGB(73, 255, 0)},
+      {600, QEL_platform::RGB(255, 177, 0)}, {680, QEL_platform::RGB(255, 0, 0)},
+      {740, QEL_platform::RGB(166, 0, 0)},
+  };
+  for (auto [nm, colour] : bands) EXPECT_EQ(WavelengthToColor(nm, 1), colour) << nm << " nm";
   // A negative gamma brightens weak channels but never carries into the next.
   for (int l = 380; l < 780; l += 3)
     for (double gamma : {-0.8, -3.0, -50.0}) {

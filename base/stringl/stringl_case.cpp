@@ -71,14 +71,14 @@ std::string MapShort(const std::string& S, const Table& table) {
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-int HexValue(char c) {
+}  // namespace
+
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 char LowerCaseChar(char Ch) { return (Ch >= 'A' && Ch <= 'Z') ? static_cast<char>(Ch + 32) : Ch; }
 char UpperCaseChar(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 32) : Ch; }
@@ -171,10 +171,10 @@ std::string ProcessHexChars(const std::string& S) {
         i += 2;
         continue;
       }
-      if (S[i + 1] == '#' && i + 2 < S.size() && HexValue(S[i + 2]) >= 0) {
-        int code = HexValue(S[i + 2]);
+      if (S[i + 1] == '#' && i + 2 < S.size() && HexDigitValue(S[i + 2]) >= 0) {
+        int code = HexDigitValue(S[i + 2]);
         i += 3;
-        if (i < S.size() && HexValue(S[i]) >= 0) code = code * 16 + HexValue(S[i++]);
+        if (i < S.size() && HexDigitValue(S[i]) >= 0) code = code * 16 + HexDigitValue(S[i++]);
         r += static_cast<char>(code);
         continue;
       }

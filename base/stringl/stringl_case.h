@@ -48,6 +48,8 @@ std::string ExpandDiphthongs(const std::string& S);
 // two backslashes give one. A backslash followed by "#" but no hexadecimal
 // digit, and any other backslash, stay as written.
 std::string ProcessHexChars(const std::string& S);
+// The value 0..15 of a hexadecimal digit (either case), -1 for other bytes.
+int HexDigitValue(char Ch);
 
 // OEM (code page 850) to Windows-1252 and back; both take at most the first
 // 255 characters, as the short strings they are meant for.

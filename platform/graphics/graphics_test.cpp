@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <qel/platform/graphics/graphics_testing.h>
 #include <qel/platform/graphics/screen.h>
 #include <qel/platform/streams/streams.h>
 
@@ -110,6 +111,34 @@ TEST(Canvas, XorDrawingTwiceRestoresThePicture) {
     c.Pen().SetWidth(1);
   }
   EXPECT_EQ(b.Pixels(), before.Pixels());
+}
+
+// Every direction of a 13 x 13 fan, one line per cell from the cell's
+// centre, so that a change of the stepping rule in any octant shows; below,
+// one pass of wide XOR lines, whose pixels must each be touched once.
+TEST(Canvas, GoldenFanOfLinesAndWideXorPass) {
+  constexpr int kCell = 15, kFan = 13;
+  TBitmap b(kCell * kFan, kCell * kFan + 40);
+  TCanvas& c = b.Canvas();
+  c.Pen().SetColor(clBlack);
+  for (int j = 0; j < kFan; ++j)
+    for (int i = 0; i < kFan; ++i) {
+      const int cx = i * kCell + kCell / 2, cy = j * kCell + kCell / 2;
+      c.MoveTo(cx, cy);
+      c.LineTo(cx + i - 6, cy + j - 6);
+    }
+  c.Pen().SetMode(pmXor);
+  c.Pen().SetColor(clWhite);
+  const int top = kCell * kFan;
+  for (int w : {3, 4}) {
+    c.Pen().SetWidth(w);
+    const int x = (w - 3) * 90;
+    c.MoveTo(x + 5, top + 5);
+    c.LineTo(x + 40, top + 35);  // steep diagonal
+    c.MoveTo(x + 45, top + 30);
+    c.LineTo(x + 85, top + 8);   // shallow, rising
+  }
+  QEL_platform::testing::ExpectGolden(b, "graphics/lines.png");
 }
 
 TEST(Canvas, PenStyles) {
@@ -352,6 +381,35 @@ TEST(PNGFiles, RoundTrip) {
   EXPECT_EQ(r.Pixels(), b.Pixels());
   EXPECT_THROW(LoadPNGFromFile(r, Tmp("missing.png")), EInvalidGraphic);
   std::remove(name.c_str());
+}
+
+TEST(PictureFiles, SaveToFileChoosesTheFormatByExtension) {
+  TBitmap b(6, 4);
+  b.Canvas().Brush().SetColor(RGB(250, 20, 20));
+  b.Canvas().FillRect(Rect(0, 0, 6, 4));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> magic;
+  } cases[] = {
+      {"pic.bmp", {'B', 'M'}},
+      {"pic.PNG", {0x89, 'P', 'N', 'G'}},
+      {"pic.jpg", {0xFF, 0xD8, 0xFF}},
+      {"pic.Jpeg", {0xFF, 0xD8, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Tmp(c.name);
+    b.SaveToFile(name);
+    TFileStream f(name, fmOpenRead);
+    std::vector<uint8_t> head(c.magic.size());
+    f.ReadBuffer(head.data(), static_cast<int64_t>(head.size()));
+    EXPECT_EQ(head, c.magic) << c.name;
+    std::remove(name.c_str());
+  }
+  for (const char* bad : {"pic.gif", "pic", "dir.png/pic"}) {
+    const std::string name = Tmp(bad);
+    EXPECT_THROW(b.SaveToFile(name), EInvalidGraphic) << bad;
+    EXPECT_FALSE(std::ifstream(name).good()) << bad;
+  }
 }
 
 TEST(PNGFiles, DamagedFilesFailCleanlyAndFast) {
