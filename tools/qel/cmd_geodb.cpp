@@ -3,7 +3,8 @@
 //   create FILE [DESCRIPTION]        makes a new, empty database
 //   info FILE                        header, record count and items per kind
 //   add-town FILE NAME LAT LON [ATTR]
-//   import FILE INPUT...             towns from CSV, polygons from text blocks
+//   import FILE [--columns N,LAT,LON[,A1[,CAT[,F]]]] INPUT...
+//                                    towns from CSV, polygons from text blocks
 //   list FILE [--kind K]             every item (of kind K)
 //   find FILE NAME | --id ID         items by name or by ItemID
 //   bbox FILE LATMIN LATMAX LONMIN LONMAX [--kind K]
@@ -16,9 +17,10 @@
 // with or without an extension.
 //
 // Import formats ("-" reads standard input). A town file is CSV: name, lat,
-// lon and optionally IntAttrib1, Category, FloatAttrib; fields may be
-// quoted; a first line whose lat is not a number is a header; "#" starts a
-// comment line. A polygon file is made of blocks:
+// lon and optionally IntAttrib1, Category, FloatAttrib (or the columns that
+// --columns names, counting from 1); fields may be quoted; a first line
+// whose lat is not a number is a header; "#" starts a comment line; rows
+// with an empty name are skipped. A polygon file is made of blocks:
 //   lake Lake Constance        a kind word (border, city, lake, river, road,
 //   47.5 9.5                   route), then the name; then one "LAT LON"
 //   47.7 9.2                   pair per line (blanks, TAB or comma between)
@@ -27,6 +29,7 @@
 // told by its first line that is neither blank nor a comment.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -151,29 +154,44 @@ bool PolygonHeader(const std::string& line, TgdbItem& kind, std::string& name) {
   return true;
 }
 
-int ImportTowns(TGeoDB& db, const std::string& source, const std::vector<std::string>& lines, int32_t& added) {
+// Columns (1-based) of name, lat, lon, IntAttrib1, Category, FloatAttrib.
+struct TTownColumns {
+  int At[6] = {1, 2, 3, 4, 5, 6};
+};
+
+int ImportTowns(TGeoDB& db, const std::string& source, const std::vector<std::string>& lines,
+                const TTownColumns& columns, int32_t& added) {
   bool first = true;
+  int32_t unnamed = 0;
   for (size_t n = 0; n < lines.size(); ++n) {
     if (IsBlankOrComment(lines[n])) continue;
-    const auto f = SplitCsv(lines[n]);
+    const auto all = SplitCsv(lines[n]);
+    std::string f[6];
+    for (int c = 0; c < 6; ++c)
+      if (size_t(columns.At[c]) <= all.size()) f[c] = all[columns.At[c] - 1];
     double lat, lon, fattr = 0;
     int32_t attr1 = 0, category = 0;
-    const bool numbers = f.size() >= 3 && ParseDouble(f[1], lat) && ParseDouble(f[2], lon);
+    const bool numbers = ParseDouble(f[1], lat) && ParseDouble(f[2], lon);
     if (!numbers && first) {  // a header line
       first = false;
       continue;
     }
     first = false;
     const std::string where = source + ":" + std::to_string(n + 1) + ": ";
+    if (f[0].empty()) {  // a row without a town (a country without a capital)
+      ++unnamed;
+      continue;
+    }
     if (!numbers) return Failure(where + "expected NAME, LAT, LON");
-    if ((f.size() > 3 && !f[3].empty() && !ParseInt(f[3], attr1)) ||
-        (f.size() > 4 && !f[4].empty() && (!ParseInt(f[4], category) || category < 0 || category > 255)) ||
-        (f.size() > 5 && !f[5].empty() && !ParseDouble(f[5], fattr)))
+    if ((!f[3].empty() && !ParseInt(f[3], attr1)) ||
+        (!f[4].empty() && (!ParseInt(f[4], category) || category < 0 || category > 255)) ||
+        (!f[5].empty() && !ParseDouble(f[5], fattr)))
       return Failure(where + "bad attribute");
     if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return Failure(where + "position out of range");
     db.AddTown(f[0], NowAsDateTime(), attr1, {float(lat), float(lon)}, float(fattr), uint8_t(category), 0);
     ++added;
   }
+  if (unnamed > 0) std::cerr << "qel geodb: " << source << ": " << unnamed << " rows without a name skipped\n";
   return 0;
 }
 
@@ -221,7 +239,7 @@ int ImportPolygons(TGeoDB& db, const std::string& source, const std::vector<std:
   return 0;
 }
 
-int Import(TGeoDB& db, const std::string& source) {
+int Import(TGeoDB& db, const std::string& source, const TTownColumns& columns) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (source != "-") {
@@ -236,7 +254,7 @@ int Import(TGeoDB& db, const std::string& source) {
   TgdbItem kind;
   std::string name;
   const bool polygons = first != lines.end() && PolygonHeader(*first, kind, name);
-  const int rc = polygons ? ImportPolygons(db, source, lines, added) : ImportTowns(db, source, lines, added);
+  const int rc = polygons ? ImportPolygons(db, source, lines, added) : ImportTowns(db, source, lines, columns, added);
   std::cerr << "qel geodb: " << source << ": " << added << (polygons ? " polygons" : " towns") << " added\n";
   return rc;
 }
@@ -281,13 +299,26 @@ int AddTown(const Args& args) {
   return 0;
 }
 
-int ImportAll(const Args& args) {
-  if (args.size() < 3) return UsageError("geodb import FILE INPUT...");
+int ImportAll(Args args) {
+  TTownColumns columns;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "--columns") continue;
+    std::istringstream in(args[i + 1]);
+    std::string item;
+    int c = 0;
+    for (; c < 6 && std::getline(in, item, ','); ++c)
+      if (!ParseInt(item, columns.At[c]) || columns.At[c] < 1) return UsageError("--columns takes column numbers from 1");
+    if (c < 3 || !in.eof()) return UsageError("--columns NAME,LAT,LON[,ATTR1[,CATEGORY[,FLOAT]]]");
+    for (; c < 6; ++c) columns.At[c] = INT32_MAX;  // not given: no such column
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    break;
+  }
+  if (args.size() < 3) return UsageError("geodb import FILE [--columns N,LAT,LON[,...]] INPUT...");
   TGeoDB db;
   Open(db, args[1], false);
   db.SetLazyWrite(true);
   for (size_t i = 2; i < args.size(); ++i)
-    if (int rc = Import(db, args[i]); rc != 0) return rc;
+    if (int rc = Import(db, args[i], columns); rc != 0) return rc;
   db.SetLazyWrite(false);
   return 0;
 }
