@@ -313,6 +313,8 @@ class TApplication : public TComponent {
   // host, the host first moves its waiting window-system input into the
   // queue, so nested loops see the mouse; the host decides termination.
   void ProcessMessages();
+  // True while ProcessMessages runs (a host then only queues its input).
+  bool Processing() const { return depth_ > 0; }
   // The control that receives keys (the last one pressed), or null.
   TControl* Focused() const { return focus_; }
   void SetFocus(TControl* C) { focus_ = C; }
