@@ -15,6 +15,11 @@
 // loop that waits for user input (a nested message loop) must also stop when
 // Application().Terminated is set: a headless application terminates when
 // its queue is empty and no OnIdle handler is there to feed it.
+//
+// A window system shows the controls through a TNativeHost (host.h): it
+// posts its mouse, wheel and key input to the same queue, and the controls
+// tell it about repaint requests, drawing on their surfaces, cursor changes
+// and timers. The controls themselves do not change.
 #pragma once
 
 #include <cstdint>
