@@ -1,5 +1,6 @@
 // The clipboard, kept inside the process: one text and one bitmap at a time,
-// as the system clipboard would hold them for this application.
+// as the system clipboard would hold them for this application. When the
+// controls are shown by a window-system host, it is the system clipboard.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,7 @@ enum TClipboardFormat : uint8_t { CF_TEXT, CF_BITMAP };
 class TClipboard : public TPersistent {
  public:
   // Setting text or a bitmap replaces what the clipboard held before.
-  std::string AsText() const { return has_text_ ? text_ : std::string(); }
+  std::string AsText() const;
   void SetAsText(const std::string& Value);
   bool HasFormat(TClipboardFormat Format) const;
   // Copies a TBitmap onto the clipboard.

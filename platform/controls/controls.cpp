@@ -1,6 +1,9 @@
 #include <qel/platform/controls/controls.h>
 
 #include <algorithm>
+#include <chrono>
+
+#include <qel/platform/controls/host.h>
 
 namespace QEL_platform {
 
@@ -10,6 +13,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   Application().Forget(this);
+  if (Application().Host()) Application().Host()->ControlDestroyed(this);
   for (TControl* c : children_) c->parent_ = nullptr;
   children_.clear();
   if (parent_) {
@@ -113,7 +117,15 @@ void TControl::FontChanged() {
   Invalidate();
 }
 
+void TControl::SetCursor(TCursor Value) {
+  if (cursor_ == Value) return;
+  cursor_ = Value;
+  if (Application().Host()) Application().Host()->CursorChanged(this);
+}
+
 TCanvas& TControl::Canvas() {
+  // Whoever takes the canvas may draw: a host must show the result.
+  if (Application().Host()) Application().Host()->SurfaceChanged(this);
   if (surface_.Width() != width_ || surface_.Height() != height_) surface_.SetSize(width_, height_);
   TCanvas& c = surface_.Canvas();
   c.Font().Assign(&font_);
@@ -160,6 +172,20 @@ void TControl::Click() {
 }
 void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);
+}
+bool TControl::MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, X, Y, handled);
+  return handled;
+}
+void TControl::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+void TControl::KeyUp(uint16_t& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+void TControl::KeyPress(char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,12 +305,54 @@ void TApplication::PostMouseEvent(TControl* Target, TMouseEventKind Kind, TMouse
   queue_.push_back({Target, Kind, Button, Shift, X, Y});
 }
 
+void TApplication::PostWheelEvent(TControl* Target, TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) {
+  queue_.push_back({Target, mkWheel, mbLeft, Shift, X, Y, WheelDelta, 0});
+}
+
+void TApplication::PostKeyEvent(TControl* Target, TMouseEventKind Kind, uint16_t Key, TShiftState Shift) {
+  queue_.push_back({Target, Kind, mbLeft, Shift, 0, 0, 0, Key});
+}
+
 void TApplication::PostScript(const std::vector<TMouseMessage>& Script) {
   for (const TMouseMessage& m : Script) queue_.push_back(m);
 }
 
 void TApplication::AddInvalid(TControl* C) {
   if (std::find(invalid_.begin(), invalid_.end(), C) == invalid_.end()) invalid_.push_back(C);
+  if (host_) host_->RepaintRequested();
+}
+
+void TApplication::SetHost(TNativeHost* Host) {
+  host_ = Host;
+  if (!host_) return;
+  for (TTimer* t : timers_) host_->TimerChanged(t, false);
+  if (!invalid_.empty()) host_->RepaintRequested();
+}
+
+int64_t TApplication::TickCount() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TApplication::TimerChanged(TTimer* T) {
+  if (std::find(timers_.begin(), timers_.end(), T) == timers_.end()) timers_.push_back(T);
+  T->DueAt = TickCount() + T->Interval();
+  if (host_) host_->TimerChanged(T, false);
+}
+
+bool TApplication::FireDueTimers() {
+  bool any_active = false;
+  int64_t now = TickCount();
+  // A handler may create or free timers: walk a copy, check each is still there.
+  std::vector<TTimer*> timers = timers_;
+  for (TTimer* t : timers) {
+    if (std::find(timers_.begin(), timers_.end(), t) == timers_.end() || !t->Active()) continue;
+    any_active = true;
+    if (now < t->DueAt) continue;
+    t->DueAt = now + t->Interval();
+    t->Timer();
+  }
+  return any_active;
 }
 
 void TApplication::Forget(TControl* C) {
@@ -293,10 +361,28 @@ void TApplication::Forget(TControl* C) {
     if (m.Target == C) m.Target = nullptr;
   if (capture_ == C) capture_ = nullptr;
   if (pressed_ == C) pressed_ = nullptr;
+  if (focus_ == C) focus_ = nullptr;
 }
 
 void TApplication::Deliver(const TMouseMessage& M) {
   if (!M.Target) return;
+  if (M.Kind == mkKeyDown || M.Kind == mkKeyUp || M.Kind == mkKeyPress) {
+    TControl* target = M.Target;
+    for (TControl* c = focus_; c; c = c->Parent())
+      if (c == M.Target) {
+        target = focus_;
+        break;
+      }
+    if (!target->Enabled()) return;
+    uint16_t key = M.Key;
+    if (M.Kind == mkKeyDown) target->KeyDown(key, M.Shift);
+    else if (M.Kind == mkKeyUp) target->KeyUp(key, M.Shift);
+    else {
+      char ch = static_cast<char>(M.Key);
+      target->KeyPress(ch);
+    }
+    return;
+  }
   int32_t x = M.X, y = M.Y;
   TControl* target = M.Target;
   if (capture_) {
@@ -311,6 +397,7 @@ void TApplication::Deliver(const TMouseMessage& M) {
     case mkDown:
       capture_ = target;
       pressed_ = target;
+      focus_ = target;
       target->MouseDown(M.Button, M.Shift, x, y);
       break;
     case mkMove: target->MouseMove(M.Shift, x, y); break;
@@ -323,13 +410,29 @@ void TApplication::Deliver(const TMouseMessage& M) {
       break;
     }
     case mkDblClick: target->DblClick(); break;
+    case mkWheel:
+      // Unhandled, the wheel goes on to the parents (in their coordinates).
+      for (TControl* c = target; c; c = c->Parent()) {
+        if (c->Enabled() && c->MouseWheel(M.Shift, M.Delta, x, y)) break;
+        x += c->Left(), y += c->Top();
+      }
+      break;
+    default: break;
   }
 }
 
 void TApplication::ProcessMessages() {
+  struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(v) { ++d; }
+    ~Depth() { --d; }
+  } depth(depth_);
+  bool timers_active = false;
+  if (host_) host_->ProcessEvents();
+  else timers_active = FireDueTimers();
   if (queue_.empty() && OnIdle) OnIdle();
   if (queue_.empty() && invalid_.empty()) {
-    if (!OnIdle) Terminated = true;
+    if (!OnIdle && !timers_active && !host_) Terminated = true;
     return;
   }
   while (!queue_.empty()) {
@@ -337,9 +440,42 @@ void TApplication::ProcessMessages() {
     queue_.pop_front();
     Deliver(m);
   }
+  PaintInvalid();
+}
+
+void TApplication::PaintInvalid() {
   std::vector<TControl*> paint;
   paint.swap(invalid_);
   for (TControl* c : paint) c->Update();
+}
+
+// ---------------------------------------------------------------------------
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { Changed(); }
+
+TTimer::~TTimer() { Application().ForgetTimer(this); }
+
+void TTimer::SetEnabled(bool Value) {
+  if (enabled_ == Value) return;
+  enabled_ = Value;
+  Changed();
+}
+
+void TTimer::SetInterval(uint32_t Value) {
+  if (interval_ == Value) return;
+  interval_ = Value;
+  Changed();
+}
+
+void TTimer::Changed() { Application().TimerChanged(this); }
+
+void TTimer::Timer() {
+  if (OnTimer) OnTimer(this);
+}
+
+void TApplication::ForgetTimer(TTimer* T) {
+  timers_.erase(std::remove(timers_.begin(), timers_.end(), T), timers_.end());
+  if (host_) host_->TimerChanged(T, true);
 }
 
 TApplication& Application() {

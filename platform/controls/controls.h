@@ -15,6 +15,11 @@
 // loop that waits for user input (a nested message loop) must also stop when
 // Application().Terminated is set: a headless application terminates when
 // its queue is empty and no OnIdle handler is there to feed it.
+//
+// A window system shows the controls through a TNativeHost (host.h): it
+// posts its mouse, wheel and key input to the same queue, and the controls
+// tell it about repaint requests, drawing on their surfaces, cursor changes
+// and timers. The controls themselves do not change.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +51,22 @@ enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+// WheelDelta is +120 per notch away from the user; set Handled to stop the
+// wheel from reaching the parent.
+using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, int32_t X,
+                                            int32_t Y, bool& Handled)>;
+// Key is a virtual key code (VK_...); a handler may set it to 0 to swallow it.
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// Virtual key codes: letters and digits are their upper-case characters.
+constexpr uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+                   VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
+                   VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+                   VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_F1 = 0x70,
+                   VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD;
+
+class TNativeHost;
 
 class TControl : public TComponent {
  public:
@@ -78,7 +99,7 @@ class TControl : public TComponent {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool Value) { enabled_ = Value; }
   TCursor Cursor() const { return cursor_; }
-  void SetCursor(TCursor Value) { cursor_ = Value; }
+  void SetCursor(TCursor Value);
   TAlign Align() const { return align_; }
   void SetAlign(TAlign Value);
   const std::string& Caption() const { return caption_; }
@@ -112,6 +133,13 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void Click();
   virtual void DblClick();
+  // The wheel turned over the control; true when it was handled (by the
+  // OnMouseWheel handler), otherwise the application offers it to the parent.
+  virtual bool MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  // Keys reach the control that took the focus (the last one pressed).
+  virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+  virtual void KeyUp(uint16_t& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
 
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
@@ -119,6 +147,10 @@ class TControl : public TComponent {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
+  TMouseWheelEvent OnMouseWheel;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
 
   // The visible child (deepest first) under the point (X, Y) of this
   // control, with the point turned into its coordinates; this control when
@@ -224,9 +256,11 @@ class TComboBox : public TCustomControl {
 
 // ---------------------------------------------------------------------------
 
-enum TMouseEventKind : uint8_t { mkDown, mkMove, mkUp, mkDblClick };
+enum TMouseEventKind : uint8_t { mkDown, mkMove, mkUp, mkDblClick, mkWheel, mkKeyDown, mkKeyUp, mkKeyPress };
 
-// One scripted mouse event, in the coordinates of the control it is sent to.
+// One scripted input event, in the coordinates of the control it is sent to.
+// Wheel events carry the wheel delta, key events the key code (mkKeyPress:
+// the character).
 struct TMouseMessage {
   TControl* Target = nullptr;
   TMouseEventKind Kind = mkMove;
@@ -234,6 +268,34 @@ struct TMouseMessage {
   TShiftState Shift = 0;
   int32_t X = 0;
   int32_t Y = 0;
+  int32_t Delta = 0;
+  uint16_t Key = 0;
+};
+
+// A component that calls OnTimer every Interval milliseconds while Enabled.
+// Headless, the application fires the timers that are due whenever it
+// processes its messages; in a window system the host runs them on its event
+// loop.
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* AOwner = nullptr);
+  ~TTimer() override;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool Value);
+  uint32_t Interval() const { return interval_; }
+  void SetInterval(uint32_t Value);
+  // Enabled with a positive interval.
+  bool Active() const { return enabled_ && interval_ > 0; }
+  TNotifyEvent OnTimer;
+  // Fires OnTimer (the application or the host calls this when it is due).
+  void Timer();
+  // Headless bookkeeping: milliseconds of the application clock when due.
+  int64_t DueAt = 0;
+
+ private:
+  void Changed();
+  bool enabled_ = true;
+  uint32_t interval_ = 1000;
 };
 
 class TApplication : public TComponent {
@@ -244,11 +306,30 @@ class TApplication : public TComponent {
   void PostMouseEvent(TControl* Target, TMouseEventKind Kind, TMouseButton Button, TShiftState Shift,
                       int32_t X, int32_t Y);
   void PostScript(const std::vector<TMouseMessage>& Script);
+  void PostWheelEvent(TControl* Target, TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  // Key events go to the focused control when it lies inside Target, else
+  // to Target.
+  void PostKeyEvent(TControl* Target, TMouseEventKind Kind, uint16_t Key, TShiftState Shift);
   size_t PendingMessages() const { return queue_.size(); }
   // Delivers every queued event, then paints the controls that asked for it.
   // With nothing queued it calls OnIdle once; if that queues nothing either,
-  // no input can ever come and Terminated is set.
+  // no input can ever come and Terminated is set. Headless, timers that are
+  // due fire first, and an active timer counts as a source of input. With a
+  // host, the host first moves its waiting window-system input into the
+  // queue, so nested loops see the mouse; the host decides termination.
   void ProcessMessages();
+  // True while ProcessMessages runs (a host then only queues its input).
+  bool Processing() const { return depth_ > 0; }
+  // The control that receives keys (the last one pressed), or null.
+  TControl* Focused() const { return focus_; }
+  void SetFocus(TControl* C) { focus_ = C; }
+
+  // The window system the controls are shown in (null: headless). The host
+  // stays owned by its creator and removes itself before it goes.
+  TNativeHost* Host() const { return host_; }
+  void SetHost(TNativeHost* Host);
+  // Milliseconds of a steady clock (timers count on it).
+  static int64_t TickCount();
   std::function<void()> OnIdle;
   bool Terminated = false;
   // The control that holds the mouse between a press and its release.
@@ -257,9 +338,19 @@ class TApplication : public TComponent {
   // Bookkeeping of controls (called by TControl).
   void AddInvalid(TControl* C);
   void Forget(TControl* C);
+  void TimerChanged(TTimer* T);
+  void ForgetTimer(TTimer* T);
+  bool HasInvalid() const { return !invalid_.empty(); }
+  // Paints the controls that asked for it.
+  void PaintInvalid();
 
  private:
   void Deliver(const TMouseMessage& M);
+  bool FireDueTimers();
+  std::vector<TTimer*> timers_;
+  TControl* focus_ = nullptr;
+  TNativeHost* host_ = nullptr;
+  int depth_ = 0;
   std::deque<TMouseMessage> queue_;
   std::vector<TControl*> invalid_;
   TControl* capture_ = nullptr;

@@ -193,3 +193,52 @@ TEST(Printer, WritesOnePngPerPage) {
   EXPECT_EQ(page.Pixel(5, 5), clBlack);
   for (const std::string& f : p.PageFiles()) std::remove(f.c_str());
 }
+
+TEST(Controls, WheelBubblesToTheParentAndKeysReachTheLastPressedControl) {
+  TPanel top;
+  top.SetBounds(0, 0, 200, 100);
+  Probe* inner = new Probe(&top);
+  inner->SetParent(&top);
+  inner->SetBounds(50, 20, 100, 60);
+  std::string log;
+  top.OnMouseWheel = [&](TObject*, TShiftState s, int32_t d, int32_t x, int32_t y, bool& handled) {
+    log += "top" + std::to_string(d) + (s & ssCtrl ? "C" : "") + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    handled = true;
+  };
+  Application().PostWheelEvent(&top, ssCtrl, -120, 60, 30);  // over inner, which has no handler
+  inner->OnKeyDown = [&](TObject*, uint16_t& k, TShiftState s) { log += " key" + std::to_string(k) + (s & ssShift ? "S" : ""); };
+  inner->OnKeyPress = [&](TObject*, char& c) { log += std::string(" press") + c; };
+  top.OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { log += " topkey"; };
+  Application().PostKeyEvent(&top, mkKeyDown, VK_LEFT, ssShift);  // nothing pressed yet: the target
+  Application().PostScript({{&top, mkDown, mbLeft, ssLeft, 60, 30}, {&top, mkUp, mbLeft, 0, 60, 30}});
+  Application().PostKeyEvent(&top, mkKeyDown, VK_LEFT, ssShift);
+  Application().PostKeyEvent(&top, mkKeyPress, 'a', 0);
+  Application().ProcessMessages();
+  EXPECT_EQ(log, "top-120C(60,30) topkey key37S pressa");
+  EXPECT_EQ(Application().Focused(), inner);
+  delete inner;
+  EXPECT_EQ(Application().Focused(), nullptr);
+}
+
+TEST(Controls, HeadlessTimersFireWhenDueAndKeepTheApplicationAlive) {
+  Application().Terminated = false;
+  int fired = 0;
+  {
+    TTimer t;
+    t.SetInterval(5);
+    t.OnTimer = [&](TObject*) { ++fired; };
+    Application().ProcessMessages();  // not due yet
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(Application().Terminated);  // an active timer may still bring input
+    int64_t until = TApplication::TickCount() + 2000;
+    while (fired == 0 && TApplication::TickCount() < until) Application().ProcessMessages();
+    EXPECT_EQ(fired, 1);
+    t.SetEnabled(false);
+    Application().ProcessMessages();
+    EXPECT_TRUE(Application().Terminated);
+  }
+  Application().Terminated = false;
+  Application().ProcessMessages();  // the freed timer is forgotten
+  EXPECT_EQ(fired, 1);
+  Application().Terminated = false;
+}

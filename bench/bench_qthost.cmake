@@ -1,0 +1,2 @@
+# The Qt host and its offscreen platform.
+target_link_libraries(${target} PRIVATE qelqt)
