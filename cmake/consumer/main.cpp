@@ -6,6 +6,13 @@
 #include <qel/math.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/platform.h>
+// The other libraries' umbrella headers must compile on their own too.
+#if __has_include(<qel/geo.h>)
+#include <qel/geo.h>
+#endif
+#if __has_include(<qel/chem.h>)
+#include <qel/chem.h>
+#endif
 
 #include <cmath>
 #include <cstdio>

@@ -13,6 +13,14 @@ foreach(h math/matrix/matrix_testing.h base/filesys/filesys_testutil.h math/matr
     message(FATAL_ERROR "internal header installed: ${h}")
   endif()
 endforeach()
+# No installed header may need the test framework.
+file(GLOB_RECURSE installed_headers ${WORK}/prefix/include/qel/*.h)
+foreach(h ${installed_headers})
+  file(STRINGS ${h} gtest_lines REGEX "#include *[<\"]gtest/")
+  if(gtest_lines)
+    message(FATAL_ERROR "installed header includes GoogleTest: ${h}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SRC} -B ${WORK}/build -G Ninja
   -DCMAKE_PREFIX_PATH=${WORK}/prefix "-DCMAKE_CXX_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Debug
   RESULT_VARIABLE rc)
