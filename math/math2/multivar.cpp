@@ -275,7 +275,7 @@ void EstimateByKNN(const TMatrix& DataMat, const TVector& Response, int32_t K, T
       v.Resize(K);
       std::copy(y.begin(), y.end(), v.Data());
       double q1, q2, q3;
-      v.Quartiles(0, 0, q1, q2, q3);
+      v.Quartiles(1, K, q1, q2, q3);
       Estimate = q2;
       break;
     }
