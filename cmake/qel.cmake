@@ -6,12 +6,33 @@
 
 set(QEL_EXPORTED_LIBS "" CACHE INTERNAL "")
 
-# The include root of the build tree: <root>/qel is a link to the source tree.
+# The include root of the build tree. <root>/qel/<lib> links to each library's
+# source folder, so every include names <qel/...> and the source tree itself is
+# never on the include path: a user's header of the same relative name cannot
+# shadow ours. <root>/qel/<lib>.h is the generated umbrella header.
 set(QEL_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
-file(MAKE_DIRECTORY ${QEL_INCLUDE_ROOT})
-if(NOT EXISTS ${QEL_INCLUDE_ROOT}/qel)
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${QEL_INCLUDE_ROOT}/qel SYMBOLIC)
+if(IS_SYMLINK ${QEL_INCLUDE_ROOT}/qel)  # the older layout linked the whole tree
+  file(REMOVE ${QEL_INCLUDE_ROOT}/qel)
 endif()
+file(MAKE_DIRECTORY ${QEL_INCLUDE_ROOT}/qel)
+# Headers that stay private: test helpers and the kernels behind the public
+# classes. vector_kernels.h is public because the arrays' headers build on it.
+set(QEL_PRIVATE_HEADERS
+  "(_testing|_testutil|_internal|checksum_kernels|decomp_kernels|matrix_kernels|region_stats)[.]h$")
+
+function(qel_add_include_root dir)
+  if(NOT EXISTS ${QEL_INCLUDE_ROOT}/qel/${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${QEL_INCLUDE_ROOT}/qel/${dir} SYMBOLIC)
+  endif()
+  file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*/*.h)
+  list(FILTER headers EXCLUDE REGEX ${QEL_PRIVATE_HEADERS})
+  list(SORT headers)
+  set(text "// Every public header of the library, for those who want all of it.\n#pragma once\n\n")
+  foreach(h ${headers})
+    string(APPEND text "#include <qel/${h}>\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${QEL_INCLUDE_ROOT}/qel/${dir}.h CONTENT "${text}")
+endfunction()
 
 function(qel_add_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
@@ -36,9 +57,7 @@ function(qel_add_library name)
   add_library(${name} SHARED ${sources})
   string(REGEX REPLACE "^qel" "" alias ${name})
   add_library(qel::${alias} ALIAS ${name})
-  # Every include names the one root, <qel/...>: in the build tree that root is
-  # a link to the source tree, so the source tree itself is never on the path
-  # and a user's header of the same relative name cannot shadow ours.
+  qel_add_include_root(${ARG_DIR})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${QEL_INCLUDE_ROOT}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
@@ -58,13 +77,10 @@ function(qel_add_library name)
   install(TARGETS ${name} EXPORT qelTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  # Test helpers and internal kernels stay in the source tree; vector_kernels.h
-  # is installed because the arrays' public headers build on it.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${ARG_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel
     FILES_MATCHING PATTERN "*.h"
-    PATTERN "*_testing.h" EXCLUDE PATTERN "*_testutil.h" EXCLUDE PATTERN "*_internal.h" EXCLUDE
-    PATTERN "checksum_kernels.h" EXCLUDE PATTERN "decomp_kernels.h" EXCLUDE
-    PATTERN "matrix_kernels.h" EXCLUDE PATTERN "region_stats.h" EXCLUDE)
+    REGEX ${QEL_PRIVATE_HEADERS} EXCLUDE)
+  install(FILES ${QEL_INCLUDE_ROOT}/qel/${ARG_DIR}.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel)
 
   if(QEL_TESTS)
     foreach(dir ${test_modules})

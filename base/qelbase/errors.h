@@ -7,7 +7,7 @@
 //
 // Messages are plain concatenations in one of four shapes; the helpers below
 // build the first two so every module words them alike:
-//   component:  Component "<name>": <text>   (the name may be empty)
+//   component:  Component "<name>": <text>   (the class name when unnamed)
 //   routine:    <routine>: <text>
 //   class:      <class>[.<operation>]: <text>
 //   bare:       <text>
@@ -55,7 +55,8 @@ class EQELSLineError : public Exception {
   using Exception::Exception;
 };
 
-// "Component \"" + name + "\": " + text
+// "Component \"" + name + "\": " + text; an unnamed component is named by
+// its class ("TMatrix").
 std::string ComponentMessage(const QEL_platform::TComponent* Component, const std::string& Text);
 // Routine + ": " + text
 std::string RoutineMessage(const std::string& Routine, const std::string& Text);

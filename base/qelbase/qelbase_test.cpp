@@ -31,7 +31,7 @@ TEST(Errors, MessageShapes) {
     std::string got, expected;
   } cases[] = {
       {ComponentMessage(&named, kNotEnoughMemory), "Component \"Vec1\": not enough memory on heap"},
-      {ComponentMessage(&unnamed, "text"), "Component \"\": text"},
+      {ComponentMessage(&unnamed, "text"), "Component \"TComponent\": text"},
       {RoutineMessage("CalcLinFit", "not enough data points"), "CalcLinFit: not enough data points"},
       {RoutineMessage("TCrossValidator.Execute", "data matrix not assigned"),
        "TCrossValidator.Execute: data matrix not assigned"},

@@ -248,7 +248,7 @@ TEST(TIntMatrix, DenseStorageResizeCopyAndMessages) {
     g->GeometricMean(0, 0, 0, 0);
     FAIL();
   } catch (const EQELMatrixError& e) {
-    EXPECT_STREQ(e.what(), "Component \"\": negative argument passed to GeometricMean");
+    EXPECT_STREQ(e.what(), "Component \"TIntMatrix\": negative argument passed to GeometricMean");
   }
   EXPECT_THROW(g->HarmonicMean(1, 1, 2, 1), EQELMatrixError);
   EXPECT_DOUBLE_EQ(Dense({{2, 8}})->GeometricMean(0, 0, 0, 0), 4.0);

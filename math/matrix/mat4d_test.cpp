@@ -295,7 +295,7 @@ TEST(TMat4D, LayersToAndFromMatrices) {
       m->CopyLayerToMatrix(&mat, 0, 0, 0, 0, b.layer, b.slot);
       FAIL();
     } catch (const EQELMatrixError& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("Component \"\": ") + b.message);
+      EXPECT_EQ(std::string(e.what()), std::string("Component \"TMat4D\": ") + b.message);
     }
     EXPECT_THROW(m->CopyMatrixToLayer(&mat, 0, 0, 0, 0, b.layer, b.slot, 1, 1), EQELMatrixError);
   }
@@ -400,7 +400,7 @@ TEST(TMat4DBinary, SavedSlotRangesAndTheirFaults) {
     m->SaveBinary(none, 5, 5);
     FAIL();
   } catch (const EQELMatrixError& e) {
-    EXPECT_STREQ(e.what(), "Component \"\": specified time slot beyond data range");
+    EXPECT_STREQ(e.what(), "Component \"TMat4D\": specified time slot beyond data range");
   }
   EXPECT_THROW(back.LoadBinary(file, 3, 3), EQELMatrixError);
   EXPECT_THROW(back.LoadBinary(dir.File("missing.bin"), 0, 0), QEL_platform::EFOpenError);
@@ -435,7 +435,7 @@ TEST(TMat4DBinary, AppendContinuesInsideThePartlyFilledBlock) {
     other.AppendToBinaryFile(file, 0, 0);
     FAIL();
   } catch (const EQELMatrixError& e) {
-    EXPECT_STREQ(e.what(), "Component \"\": X,Y,Z of matrices do not match");
+    EXPECT_STREQ(e.what(), "Component \"TMat4D\": X,Y,Z of matrices do not match");
   }
   EXPECT_FALSE(m->AppendToBinaryFile(file, 4, 3));
   int32_t nc, nr, nl, nt;
