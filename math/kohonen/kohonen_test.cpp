@@ -51,6 +51,11 @@ TEST(TKohonen, ScheduleOfRadiusAndRate) {
   k.WindowRadii(3, rx, ry);
   EXPECT_EQ(rx, 1);
   EXPECT_EQ(ry, 1);
+  k.WindowRadii(2, rx, ry);  // half the grid already reaches round
+  EXPECT_EQ(rx, 1);
+  k.SetSizeY(7);
+  k.WindowRadii(2, rx, ry);
+  EXPECT_EQ(ry, 2);
   k.SetSizeX(1);
   k.WindowRadii(3, rx, ry);
   EXPECT_EQ(rx, 0);

@@ -369,7 +369,6 @@ void kMeansClustering(const TMatrix& DataMat, int32_t, int32_t, int32_t NumClust
   if (NumClusters < 1 || cols < 1) return;
   if (Centers.NrOfColumns() != cols || Centers.NrOfRows() != rows) Centers.Resize(cols, rows);
   ClassIx.Resize(rows);
-  ClassIx.Fill(0);
   const double* x = DataMat.Data();
   std::vector<double> c(x, x + static_cast<size_t>(NumClusters) * cols);
   std::vector<int32_t> cls(rows, 0);

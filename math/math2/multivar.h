@@ -129,11 +129,11 @@ void FindCenters(const QEL_matrix::TMatrix& DataMat, int32_t LowRow, int32_t Hig
 // kMeansClustering: Lloyd's iteration from the first NumClusters rows as
 // starting centres. Centers is resized to the size of the data matrix when
 // it differs (centre k in row k, the rows beyond NumClusters 0) and ClassIx
-// to the rows of the data; ClassIx starts at 0 so the first pass always
-// computes the means. Each pass assigns
-// every object to its nearest centre (squared Euclidean, first of equal)
-// and recomputes the centres as the means of their objects (a centre
-// without objects becomes 0); the first pass without a change ends it.
+// to the rows of the data. Each pass assigns every object to its nearest
+// centre (squared Euclidean, first of equal) and recomputes the centres as
+// the means of their objects (a centre without objects becomes 0); the
+// first pass without a change ends it. The assignments start empty, not
+// from what ClassIx held, so the first pass always computes the means.
 // Raises "kMeansClustering: number of clusters is greater than number of
 // objects" and, after 1001 passes, "kMeansClustering: max. number of
 // iterations exceeded". The two unused arguments are kept for callers.

@@ -170,6 +170,14 @@ TEST(CalcImgCorrelation, RegionsChannelsAndBorders) {
   }
   EXPECT_NEAR(QEL_math2::CalcImgCorrelation(c, c, {0, 0, 1, 4}, {2, 0, 3, 4}, QEL_math2::icmRed), 1.0, 1e-15);
   EXPECT_NEAR(QEL_math2::CalcImgCorrelation(c, c, {0, 0, 1, 4}, {1, 0, 2, 4}, QEL_math2::icmRed), -1.0, 1e-15);
+  // Bottom likewise: row 1 would pair 3 - x with row 3's constant.
+  for (int x = 0; x < 4; ++x) {
+    c.SetPixel(x, 0, RGB(x, 0, 0));
+    c.SetPixel(x, 1, RGB(3 - x, 0, 0));
+    c.SetPixel(x, 2, RGB(x, 0, 0));
+    c.SetPixel(x, 3, RGB(0, 0, 0));
+  }
+  EXPECT_NEAR(QEL_math2::CalcImgCorrelation(c, c, {0, 0, 4, 1}, {0, 2, 4, 3}, QEL_math2::icmRed), 1.0, 1e-15);
   // Pixels outside a bitmap are left out, not read as colours.
   EXPECT_NEAR(QEL_math2::CalcImgCorrelation(a, a, {5, 0, 10, 8}, {5, 0, 10, 8}, QEL_math2::icmRed), 1.0, 1e-15);
   EXPECT_THROW(QEL_math2::CalcImgCorrelation(a, b, {0, 0, 2, 2}, {0, 0, 3, 2}, QEL_math2::icmRed),
