@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
@@ -111,6 +112,60 @@ std::vector<int32_t> LeafOrder(const QEL_matrix::TIntMatrix& Merges, int32_t n) 
   return order;
 }
 
+// The n x n distance matrix. The metric distances are computed here
+// directly into storage that is written once (the distance matrix is the
+// largest object of the computation: 200 MB for 5000 objects), with the
+// arithmetic of TMatrix::CalcDistMat, so both give the same bits; the other
+// modes ask CalcDistMat itself, with the caller's handler in place.
+std::unique_ptr<double[]> DistanceMatrix(TMatrix& DataMat, QEL_matrix::TDistMode Mode,
+                                         const QEL_matrix::TOnCalcDistanceEvent& OnCalcDistance) {
+  const int32_t n = DataMat.NrOfRows(), m = DataMat.NrOfColumns();
+  std::unique_ptr<double[]> d(new double[static_cast<size_t>(n) * n]);
+  if (Mode == QEL_matrix::dmEuclid || Mode == QEL_matrix::dmEuclidSqr || Mode == QEL_matrix::dmManhattan) {
+    const double* x = DataMat.Data();
+    const std::ptrdiff_t stride = DataMat.Stride();
+    // The upper triangle row by row, then the lower one mirrored in tiles:
+    // element-wise mirroring would write a column of 200 MB per row.
+    for (int32_t p = 0; p < n; ++p) {
+      d[static_cast<size_t>(p) * n + p] = 0.0;
+      for (int32_t q = p + 1; q < n; ++q) {
+        const double* a = x + p * stride;
+        const double* b = x + q * stride;
+        long double s = 0;
+        if (Mode == QEL_matrix::dmManhattan) {
+          for (int32_t k = 0; k < m; ++k) s += std::fabs(static_cast<long double>(a[k]) - b[k]);
+        } else {
+          for (int32_t k = 0; k < m; ++k) {
+            const long double e = static_cast<long double>(a[k]) - b[k];
+            s += e * e;
+          }
+        }
+        d[static_cast<size_t>(p) * n + q] = static_cast<double>(Mode == QEL_matrix::dmEuclid ? std::sqrt(s) : s);
+      }
+    }
+    constexpr int32_t kTile = 64;
+    for (int32_t p0 = 0; p0 < n; p0 += kTile)
+      for (int32_t q0 = p0; q0 < n; q0 += kTile)
+        for (int32_t q = q0; q < std::min(q0 + kTile, n); ++q)
+          for (int32_t p = p0; p < std::min({p0 + kTile, n, q}); ++p)
+            d[static_cast<size_t>(q) * n + p] = d[static_cast<size_t>(p) * n + q];
+    return d;
+  }
+  TMatrix dist;
+  dist.Resize(n, n);
+  QEL_matrix::TOnCalcDistanceEvent saved = DataMat.OnCalcDistance;
+  DataMat.OnCalcDistance = OnCalcDistance;
+  try {
+    DataMat.CalcDistMat(Mode, &dist);
+  } catch (...) {
+    DataMat.OnCalcDistance = saved;
+    throw;
+  }
+  DataMat.OnCalcDistance = saved;
+  std::copy(dist.Data(), dist.Data() + static_cast<size_t>(n) * n, d.get());
+  return d;
+}
+
 }  // namespace
 
 int32_t AgglomClustering(QEL_platform::TObject* Sender, TMatrix& DataMat, QEL_matrix::TDistMode DistMode,
@@ -123,25 +178,12 @@ int32_t AgglomClustering(QEL_platform::TObject* Sender, TMatrix& DataMat, QEL_ma
   const int32_t n = DataMat.NrOfRows();
   if (n < 1) return 0;
 
-  TMatrix dist;
-  dist.Resize(n, n);
-  {
-    QEL_matrix::TOnCalcDistanceEvent saved = DataMat.OnCalcDistance;
-    DataMat.OnCalcDistance = OnCalcDistance;
-    try {
-      DataMat.CalcDistMat(DistMode, &dist);
-    } catch (...) {
-      DataMat.OnCalcDistance = saved;
-      throw;
-    }
-    DataMat.OnCalcDistance = saved;
-  }
-
+  std::unique_ptr<double[]> dist = DistanceMatrix(DataMat, DistMode, OnCalcDistance);
   if (n > 1 && MergeDist.NrOfElem() != n - 1) MergeDist.Resize(n - 1);
   if (DendroPos.NrOfElem() != 2 * n - 1) DendroPos.Resize(2 * n - 1);
   if (Merges.NrOfColumns() != 3 || Merges.NrOfRows() != n - 1) Merges.Resize(3, n - 1);
 
-  TClusterState s{n, dist.Data(), std::vector<char>(n, 1), std::vector<int32_t>(n), std::vector<int32_t>(n, 1),
+  TClusterState s{n, dist.get(), std::vector<char>(n, 1), std::vector<int32_t>(n), std::vector<int32_t>(n, 1),
                   std::vector<int32_t>(n, -1), std::vector<double>(n, kInf)};
   for (int32_t j = 0; j < n; ++j) s.id[j] = j + 1;
   for (int32_t l = 0; l < n; ++l) s.SearchRow(l);
