@@ -2,6 +2,7 @@
 #include <qel/math/math2/eigen.h>
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -26,35 +27,54 @@ TEigenResults& Results() {
 constexpr int32_t kMaxSize = 10000;
 constexpr int kMaxPasses = 99;
 
+// Four doubles at a time; the same operations as the scalar loop, lane by
+// lane (no contraction into FMA), so every processor gives the same bits.
+typedef double TLanes __attribute__((vector_size(32)));
+
+// x' = x - s (y + x tau), y' = y + s (x - y tau) over n elements of two rows.
+__attribute__((target_clones("avx2", "default"))) void RotateRows(double* __restrict x, double* __restrict y,
+                                                                  int32_t n, double s, double tau) {
+  int32_t r = 0;
+  for (; r + 4 <= n; r += 4) {
+    TLanes g, h;
+    std::memcpy(&g, x + r, sizeof g);
+    std::memcpy(&h, y + r, sizeof h);
+    const TLanes gx = g - s * (h + g * tau), hy = h + s * (g - h * tau);
+    std::memcpy(x + r, &gx, sizeof gx);
+    std::memcpy(y + r, &hy, sizeof hy);
+  }
+  for (; r < n; ++r) {
+    const double g = x[r], h = y[r];
+    x[r] = g - s * (h + g * tau);
+    y[r] = h + s * (g - h * tau);
+  }
+}
+
 // One rotation of the pair (p, q) on the full symmetric matrix a (row-major,
-// n x n) and the transposed eigenvectors vt (row k = eigenvector k). Rows
-// p and q are rotated in one contiguous pass; the columns follow by
-// symmetry. The diagonal is not kept in a (d holds it), so the two diagonal
-// elements touched by the row pass are put back unchanged.
+// n x n) and the transposed eigenvectors vt (row k = eigenvector k). Rows p
+// and q are rotated in one contiguous pass and column q follows by symmetry.
+// Column p is brought up to date once after all pairs (p, q) of a sweep
+// (SyncColumn): until then only rows p and q > p are read, and the only
+// element of column p they hold, (q, p), is overwritten by the rotation. The
+// diagonal is not kept in a (d holds it), so the two diagonal elements
+// touched by the row pass are put back unchanged.
 void Rotate(double* a, double* vt, int32_t n, int32_t p, int32_t q, double s, double tau) {
   double* rp = a + static_cast<size_t>(p) * n;
   double* rq = a + static_cast<size_t>(q) * n;
   const double app = rp[p], aqq = rq[q];
-  for (int32_t r = 0; r < n; ++r) {
-    const double g = rp[r], h = rq[r];
-    rp[r] = g - s * (h + g * tau);
-    rq[r] = h + s * (g - h * tau);
-  }
+  RotateRows(rp, rq, n, s, tau);
   rp[p] = app;
   rq[q] = aqq;
   rp[q] = rq[p] = 0.0;
-  for (int32_t r = 0; r < n; ++r) {
-    double* row = a + static_cast<size_t>(r) * n;
-    row[p] = rp[r];
-    row[q] = rq[r];
-  }
-  double* vp = vt + static_cast<size_t>(p) * n;
-  double* vq = vt + static_cast<size_t>(q) * n;
-  for (int32_t r = 0; r < n; ++r) {
-    const double g = vp[r], h = vq[r];
-    vp[r] = g - s * (h + g * tau);
-    vq[r] = h + s * (g - h * tau);
-  }
+  double* col = a + q;
+  for (int32_t r = 0; r < n; ++r, col += n) *col = rq[r];
+  RotateRows(vt + static_cast<size_t>(p) * n, vt + static_cast<size_t>(q) * n, n, s, tau);
+}
+
+void SyncColumn(double* a, int32_t n, int32_t p) {
+  const double* rp = a + static_cast<size_t>(p) * n;
+  double* col = a + p;
+  for (int32_t r = 0; r < n; ++r, col += n) *col = rp[r];
 }
 
 double OffDiagonalSum(const double* a, int32_t n) {
@@ -108,6 +128,7 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
           Rotate(A, vt.data(), n, p, q, s, tau);
         }
       }
+      SyncColumn(A, n, p);
     }
     for (int32_t k = 0; k < n; ++k) {
       b[k] += z[k];
