@@ -49,6 +49,39 @@ void DrawFrame(TCanvas& Canvas, TFrameStyle Style, int32_t Left, int32_t Top, in
 // are pixel patterns on a bitmap and line drawings on a printer canvas.
 void DrawMarkOnCanvas(TCanvas& Canvas, uint8_t MarkType, int32_t X, int32_t Y);
 
+// Names of the marks 0..51 for DrawMarkOnCanvas and CreateMarkAsBitmap
+// (numbers stay valid: stored settings hold them). Sizes are widths in
+// pixels; "Large" triangles are 9 pixels wide; directions are as seen on
+// the screen.
+enum TPlotMark : uint8_t {
+  mkPixel = 0,
+  mkPlus5, mkPlus7, mkPlus9,           // "+"
+  mkCross5, mkCross7, mkCross9,        // "x"
+  mkSquareFilled3, mkSquareFilled5, mkSquareFilled7,
+  mkSquare3, mkSquare5, mkSquare7,
+  mkDiamondDot, mkDiamondFilled5, mkDiamondFilled7,
+  mkCircle5, mkCircle7,
+  mkChequer,
+  mkDiamond,
+  mkCaret7, mkCaret9,                  // "^", apex at the point
+  mkVee7, mkVee9,                      // "v", apex at the point
+  mkCircleFilled7,
+  mkBoldCross,
+  mkCircleFilled5,
+  mkCircle4, mkCircleFilled4,
+  mkTriangleDownFilled5, mkTriangleDownFilled7, mkTriangleDown5, mkTriangleDown7,
+  mkTriangleDownLarge, mkTriangleDownLargeFilled, mkTriangleUpLarge, mkTriangleUpLargeFilled,
+  mkInvertedT,
+  mkIBeam,
+  mkCircleCross,
+  mkTriangleLeft, mkTriangleLeftFilled, mkTriangleLeftLarge, mkTriangleLeftLargeFilled,
+  mkTriangleRight, mkTriangleRightFilled, mkTriangleRightLarge, mkTriangleRightLargeFilled,
+  mkSquareCross,
+  mkSight, mkStar, mkSightTicks,
+  mkFirstCharacter  // 52: marks from here on are characters
+};
+static_assert(mkSquareCross == 48 && mkFirstCharacter == 52);
+
 // A new square bitmap of side 2 * Margin + 7 (Margin clamped to 0..255)
 // filled with BkColor, with the mark drawn in Color at its centre.
 std::unique_ptr<TBitmap> CreateMarkAsBitmap(uint8_t MarkType, TColor Color, TColor BkColor, int32_t Margin);

@@ -110,6 +110,31 @@ TEST(Marks, BitmapsOfAFilledSquare) {
   EXPECT_EQ(big->Pixel(258, 258), 0u);
 }
 
+TEST(Marks, NamedTrianglesAndArrowsPointWhereTheirNamesSay) {
+  // Pixels of the first and last painted row (or column): a mark pointing
+  // up is narrow at its top, one pointing left narrow at its left.
+  enum Dir { kUp, kDown, kLeft, kRight };
+  const std::pair<TPlotMark, Dir> cases[] = {
+      {mkTriangleUpLarge, kUp},         {mkTriangleUpLargeFilled, kUp},      {mkTriangleDownLarge, kDown},
+      {mkTriangleDownLargeFilled, kDown}, {mkTriangleDown5, kDown},           {mkTriangleDownFilled7, kDown},
+      {mkTriangleLeft, kLeft},          {mkTriangleLeftLargeFilled, kLeft},  {mkTriangleRight, kRight},
+      {mkTriangleRightLargeFilled, kRight}, {mkCaret9, kUp},                  {mkVee7, kDown},
+  };
+  for (auto [mark, dir] : cases) {
+    auto b = Blank(21, 21);
+    DrawMarkOnCanvas(b->Canvas(), mark, 10, 10);
+    const auto pixels = Painted(*b, kBack);
+    ASSERT_FALSE(pixels.empty()) << int(mark);
+    const bool vertical = dir == kUp || dir == kDown;
+    int lo = 99, hi = -1;
+    for (auto [x, y] : pixels) lo = std::min(lo, vertical ? y : x), hi = std::max(hi, vertical ? y : x);
+    int at_lo = 0, at_hi = 0;
+    for (auto [x, y] : pixels) at_lo += (vertical ? y : x) == lo, at_hi += (vertical ? y : x) == hi;
+    const bool narrow_first = dir == kUp || dir == kLeft;
+    EXPECT_LT(narrow_first ? at_lo : at_hi, narrow_first ? at_hi : at_lo) << int(mark);
+  }
+}
+
 TEST(Marks, PatternsOnBitmapsAndLinesOnPrinters) {
   // Mark 25 as a pattern: rows 63 77 3E 1C 3E 77 63.
   auto b = Blank(9, 9);

@@ -3,6 +3,7 @@
 #include <qel/math/matrix/intmatrix.h>
 
 #include <algorithm>
+#include <ostream>
 #include <new>
 
 #include <qel/math/matrix/mat4d_block.h>
@@ -34,6 +35,78 @@ TIntMatrix::TIntMatrix(QEL_platform::TComponent* AOwner, int32_t GrowthStep) : T
 }
 
 TIntMatrix::~TIntMatrix() = default;
+
+TIntMatrix::TIntMatrix(int32_t NCols, int32_t NRows, int32_t Value) : TIntMatrix(nullptr) {
+  Resize(NCols, NRows);
+  std::fill(dense_.begin(), dense_.end(), Value);
+}
+
+TIntMatrix::TIntMatrix(std::initializer_list<std::initializer_list<int32_t>> Rows) : TIntMatrix(nullptr) {
+  const size_t cols = Rows.size() == 0 ? 0 : Rows.begin()->size();
+  for (const auto& row : Rows)
+    if (row.size() != cols) throw EQELMatrixError(ComponentMessage(this, "rows of different lengths"));
+  if (cols > static_cast<size_t>(INT32_MAX) || Rows.size() > static_cast<size_t>(INT32_MAX))
+    throw EQELMatrixError(ComponentMessage(this, "too many elements"));
+  Resize(static_cast<int32_t>(cols), static_cast<int32_t>(Rows.size()));
+  int32_t* p = dense_.data();
+  for (const auto& row : Rows) p = std::copy(row.begin(), row.end(), p);
+}
+
+TIntMatrix::TIntMatrix(int32_t NCols, int32_t NRows, std::span<const int32_t> RowMajor) : TIntMatrix(nullptr) {
+  NCols = std::max(NCols, 0);
+  NRows = std::max(NRows, 0);
+  if (RowMajor.size() != static_cast<size_t>(NCols) * static_cast<size_t>(NRows))
+    throw EQELMatrixError(ComponentMessage(this, "the values do not fill " + std::to_string(NCols) + " x " +
+                                                     std::to_string(NRows) + " elements"));
+  Resize(NCols, NRows);
+  std::copy(RowMajor.begin(), RowMajor.end(), dense_.data());
+}
+
+void TIntMatrix::SwapState(TIntMatrix& Other) {
+  std::swap(ncols_, Other.ncols_);
+  std::swap(nrows_, Other.nrows_);
+  std::swap(scols_, Other.scols_);
+  std::swap(srows_, Other.srows_);
+  dense_.swap(Other.dense_);
+  std::swap(sparse_, Other.sparse_);
+  entries_.swap(Other.entries_);
+  std::swap(growth_, Other.growth_);
+  std::swap(capacity_, Other.capacity_);
+  std::swap(min_col_, Other.min_col_);
+  std::swap(max_col_, Other.max_col_);
+  std::swap(min_row_, Other.min_row_);
+  std::swap(max_row_, Other.max_row_);
+  DataID.swap(Other.DataID);
+}
+
+TIntMatrix::TIntMatrix(TIntMatrix&& Other) : TIntMatrix(nullptr) { SwapState(Other); }
+
+TIntMatrix& TIntMatrix::operator=(TIntMatrix&& Other) {
+  if (this != &Other) {
+    TIntMatrix taken(std::move(Other));
+    SwapState(taken);
+    Other.Changed();
+    Changed();
+  }
+  return *this;
+}
+
+size_t TIntMatrix::CheckedIndex(int32_t Col, int32_t Row) const {
+  if (sparse_) throw EQELMatrixError(ComponentMessage(this, "no element access to a sparse matrix"));
+  if (Col < 1 || Col > ncols_ || Row < 1 || Row > nrows_)
+    throw EQELMatrixError(ComponentMessage(this, "element (" + std::to_string(Col) + ", " + std::to_string(Row) +
+                                                     ") outside " + std::to_string(ncols_) + " x " +
+                                                     std::to_string(nrows_)));
+  return static_cast<size_t>(Row - 1) * static_cast<size_t>(scols_) + static_cast<size_t>(Col - 1);
+}
+
+std::ostream& operator<<(std::ostream& Out, const TIntMatrix& M) {
+  for (int32_t r = 1; r <= M.NrOfRows(); ++r) {
+    for (int32_t c = 1; c <= M.NrOfColumns(); ++c) Out << (c > 1 ? " " : "") << M.GetVal(c, r);
+    Out << '\n';
+  }
+  return Out;
+}
 
 void TIntMatrix::Reshape(int32_t NCols, int32_t NRows) {
   const int32_t sc = std::max(NCols, 1), sr = std::max(NRows, 1);

@@ -47,6 +47,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,17 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   TIntMatrix(QEL_platform::TComponent* AOwner, int32_t GrowthStep);
   ~TIntMatrix() override;
 
+  // --- construction in the manner of the standard containers (dense, no
+  // owner), as TMatrix's: sizes and a value, rows as written (rows of
+  // different lengths raise), or NCols x NRows values row by row.
+  TIntMatrix(int32_t NCols, int32_t NRows, int32_t Value = 0);
+  TIntMatrix(std::initializer_list<std::initializer_list<int32_t>> Rows);
+  TIntMatrix(int32_t NCols, int32_t NRows, std::span<const int32_t> RowMajor);
+  // Moves take the whole state (dense or sparse) and leave the source as a
+  // fresh dense 1 x 1 matrix; owner, name and handlers stay where they are.
+  TIntMatrix(TIntMatrix&& Other);
+  TIntMatrix& operator=(TIntMatrix&& Other);
+
   // --- storage ---------------------------------------------------------------
   int32_t NrOfColumns() const { return ncols_; }
   int32_t NrOfRows() const { return nrows_; }
@@ -97,6 +111,20 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   int32_t* Data() { return dense_.data(); }
   const int32_t* Data() const { return dense_.data(); }
   std::ptrdiff_t Stride() const { return scols_; }
+
+  // Checked access of a dense matrix, column first and 1-based; a position
+  // outside it, or any access to a sparse matrix (whose absent positions
+  // have no storage), raises EQELMatrixError. Writes fire no OnChange.
+  int32_t& operator()(int32_t Col, int32_t Row) { return dense_[CheckedIndex(Col, Row)]; }
+  const int32_t& operator()(int32_t Col, int32_t Row) const { return dense_[CheckedIndex(Col, Row)]; }
+  // The dense elements row by row; empty while sparse.
+  size_t size() const { return sparse_ ? 0 : static_cast<size_t>(ncols_) * static_cast<size_t>(nrows_); }
+  int32_t* begin() { return dense_.data(); }
+  int32_t* end() { return dense_.data() + size(); }
+  const int32_t* begin() const { return dense_.data(); }
+  const int32_t* end() const { return dense_.data() + size(); }
+  std::span<int32_t> AsSpan() { return {dense_.data(), size()}; }
+  std::span<const int32_t> AsSpan() const { return {dense_.data(), size()}; }
 
   // --- sparse storage -----------------------------------------------------------
   int32_t NrOfEntries() const { return static_cast<int32_t>(entries_.size()); }
@@ -268,6 +296,8 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   void SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi);
   void SwapCols(int32_t i, int32_t j, int32_t RowLo, int32_t RowHi);
   [[noreturn]] void OutOfMemory() const;
+  size_t CheckedIndex(int32_t Col, int32_t Row) const;
+  void SwapState(TIntMatrix& Other);
   // Becomes dense with the given size and row-major values; OnChange.
   void TakeDense(int32_t NCols, int32_t NRows, const std::vector<int32_t>& RowMajor);
 
@@ -280,5 +310,9 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   int32_t growth_ = 1, capacity_ = 0;
   int32_t min_col_ = INT32_MAX, max_col_ = 1, min_row_ = INT32_MAX, max_row_ = 1;
 };
+
+// Quick printing: one row per line, the elements apart by blanks (absent
+// sparse positions as 0).
+std::ostream& operator<<(std::ostream& Out, const TIntMatrix& M);
 
 }  // namespace QEL_matrix

@@ -13,6 +13,33 @@ TMat3D::TMat3D(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
 
 TMat3D::~TMat3D() = default;
 
+TMat3D::TMat3D(int32_t NCols, int32_t NRows, int32_t NLayers, double Value) : TComponent(nullptr) {
+  detail::MakeBlock(this, {NCols, NRows, NLayers, 1}, {}, Value, shape_, data_);
+}
+
+TMat3D::TMat3D(int32_t NCols, int32_t NRows, int32_t NLayers, std::span<const double> Values) : TComponent(nullptr) {
+  if (Values.empty()) throw EQELMatrixError(QEL_qelbase::ComponentMessage(this, "no values"));
+  detail::MakeBlock(this, {NCols, NRows, NLayers, 1}, Values, 0.0, shape_, data_);
+}
+
+TMat3D::TMat3D(TMat3D&& Other) : TMat3D(nullptr) {
+  std::swap(shape_, Other.shape_);
+  std::swap(data_, Other.data_);
+  DataID.swap(Other.DataID);
+}
+
+TMat3D& TMat3D::operator=(TMat3D&& Other) {
+  if (this != &Other) {
+    TMat3D taken(std::move(Other));
+    std::swap(shape_, taken.shape_);
+    std::swap(data_, taken.data_);
+    DataID.swap(taken.DataID);
+    Other.Changed();
+    Changed();
+  }
+  return *this;
+}
+
 bool TMat3D::Resize(int32_t NCols, int32_t NRows, int32_t NLayers) {
   const detail::TResized r = detail::ResizeBlock(this, shape_, data_, {NCols, NRows, NLayers, 1});
   if (r == detail::TResized::Changed) Changed();

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <qel/base/qelbase/qelbase.h>
@@ -35,6 +36,17 @@ class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> 
  public:
   explicit TMat3D(QEL_platform::TComponent* AOwner = nullptr);
   ~TMat3D() override;
+
+  // --- construction in the manner of the standard containers (no owner) ---
+  // The extents with every element Value, or with Values in the flat order
+  // (columns fastest), whose length must be the element count. Extents
+  // below 1 or a wrong count raise EQELMatrixError.
+  TMat3D(int32_t NCols, int32_t NRows, int32_t NLayers, double Value = 0.0);
+  TMat3D(int32_t NCols, int32_t NRows, int32_t NLayers, std::span<const double> Values);
+  // Moves take extents, elements and DataID and leave the source as a fresh
+  // one-element array; owner, name and handlers stay where they are.
+  TMat3D(TMat3D&& Other);
+  TMat3D& operator=(TMat3D&& Other);
 
   int32_t NrOfColumns() const { return shape_.n[0]; }
   int32_t NrOfRows() const { return shape_.n[1]; }
@@ -58,6 +70,19 @@ class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> 
   int64_t NrOfElem() const { return shape_.Count(); }
   double* Data() { return data_.get(); }
   const double* Data() const { return data_.get(); }
+
+  // Checked access, 1-based and column first like GetVal, but a position
+  // outside the array raises EQELMatrixError. Writes fire no OnChange.
+  double& operator()(int32_t Col, int32_t Row, int32_t Layer) { return data_[detail::CheckedAddr(this, shape_, Col, Row, Layer, 1)]; }
+  const double& operator()(int32_t Col, int32_t Row, int32_t Layer) const { return data_[detail::CheckedAddr(this, shape_, Col, Row, Layer, 1)]; }
+  // The elements in the flat order, as a range and as a view.
+  size_t size() const { return static_cast<size_t>(NrOfElem()); }
+  double* begin() { return data_.get(); }
+  double* end() { return data_.get() + size(); }
+  const double* begin() const { return data_.get(); }
+  const double* end() const { return data_.get() + size(); }
+  std::span<double> AsSpan() { return {data_.get(), size()}; }
+  std::span<const double> AsSpan() const { return {data_.get(), size()}; }
 
   QEL_platform::TNotifyEvent OnChange;
   void Changed();

@@ -17,6 +17,33 @@ TMat4D::TMat4D(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
 
 TMat4D::~TMat4D() = default;
 
+TMat4D::TMat4D(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots, double Value) : TComponent(nullptr) {
+  detail::MakeBlock(this, {NCols, NRows, NLayers, NTSlots}, {}, Value, shape_, data_);
+}
+
+TMat4D::TMat4D(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots, std::span<const double> Values) : TComponent(nullptr) {
+  if (Values.empty()) throw EQELMatrixError(QEL_qelbase::ComponentMessage(this, "no values"));
+  detail::MakeBlock(this, {NCols, NRows, NLayers, NTSlots}, Values, 0.0, shape_, data_);
+}
+
+TMat4D::TMat4D(TMat4D&& Other) : TMat4D(nullptr) {
+  std::swap(shape_, Other.shape_);
+  std::swap(data_, Other.data_);
+  DataID.swap(Other.DataID);
+}
+
+TMat4D& TMat4D::operator=(TMat4D&& Other) {
+  if (this != &Other) {
+    TMat4D taken(std::move(Other));
+    std::swap(shape_, taken.shape_);
+    std::swap(data_, taken.data_);
+    DataID.swap(taken.DataID);
+    Other.Changed();
+    Changed();
+  }
+  return *this;
+}
+
 bool TMat4D::Resize(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots) {
   const detail::TResized r = detail::ResizeBlock(this, shape_, data_, {NCols, NRows, NLayers, NTSlots});
   if (r == detail::TResized::Changed) Changed();

@@ -47,6 +47,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <qel/base/qelbase/qelbase.h>
@@ -66,6 +67,17 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
  public:
   explicit TMat4D(QEL_platform::TComponent* AOwner = nullptr);
   ~TMat4D() override;
+
+  // --- construction in the manner of the standard containers (no owner) ---
+  // The extents with every element Value, or with Values in the flat order
+  // (columns fastest), whose length must be the element count. Extents
+  // below 1 or a wrong count raise EQELMatrixError.
+  TMat4D(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots, double Value = 0.0);
+  TMat4D(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots, std::span<const double> Values);
+  // Moves take extents, elements and DataID and leave the source as a fresh
+  // one-element array; owner, name and handlers stay where they are.
+  TMat4D(TMat4D&& Other);
+  TMat4D& operator=(TMat4D&& Other);
 
   // --- size and elements ------------------------------------------------
   int32_t NrOfColumns() const { return shape_.n[0]; }
@@ -96,6 +108,19 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
   int64_t NrOfElem() const { return shape_.Count(); }
   double* Data() { return data_.get(); }
   const double* Data() const { return data_.get(); }
+
+  // Checked access, 1-based and column first like GetVal, but a position
+  // outside the array raises EQELMatrixError. Writes fire no OnChange.
+  double& operator()(int32_t Col, int32_t Row, int32_t Layer, int32_t TSlot) { return data_[detail::CheckedAddr(this, shape_, Col, Row, Layer, TSlot)]; }
+  const double& operator()(int32_t Col, int32_t Row, int32_t Layer, int32_t TSlot) const { return data_[detail::CheckedAddr(this, shape_, Col, Row, Layer, TSlot)]; }
+  // The elements in the flat order, as a range and as a view.
+  size_t size() const { return static_cast<size_t>(NrOfElem()); }
+  double* begin() { return data_.get(); }
+  double* end() { return data_.get() + size(); }
+  const double* begin() const { return data_.get(); }
+  const double* end() const { return data_.get() + size(); }
+  std::span<double> AsSpan() { return {data_.get(), size()}; }
+  std::span<const double> AsSpan() const { return {data_.get(), size()}; }
   // Megabytes held by the elements: NrOfElem * 8 / 2^20.
   double MemoryConsumed() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <sys/mman.h>
 
@@ -33,6 +34,38 @@ TBlock AllocateBlock(const QEL_platform::TComponent* Owner, int64_t Count) {
   if (p == nullptr)
     throw QEL_qelbase::EQELMatrixError(QEL_qelbase::ComponentMessage(Owner, QEL_qelbase::kNotEnoughMemory));
   return TBlock(static_cast<double*>(p));
+}
+
+int64_t CheckedAddr(const QEL_platform::TComponent* Owner, const TShape4D& Shape, int32_t c, int32_t r, int32_t l,
+                    int32_t t) {
+  if (!Shape.Contains(c, r, l, t)) {
+    std::string where = "element (" + std::to_string(c) + ", " + std::to_string(r) + ", " + std::to_string(l);
+    std::string extents = std::to_string(Shape.n[0]) + " x " + std::to_string(Shape.n[1]) + " x " +
+                          std::to_string(Shape.n[2]);
+    if (Shape.n[3] != 1 || t != 1) {
+      where += ", " + std::to_string(t);
+      extents += " x " + std::to_string(Shape.n[3]);
+    }
+    throw QEL_qelbase::EQELMatrixError(QEL_qelbase::ComponentMessage(Owner, where + ") outside " + extents));
+  }
+  return Shape.Addr(c, r, l, t);
+}
+
+void MakeBlock(const QEL_platform::TComponent* Owner, const std::array<int32_t, 4>& Extents,
+               std::span<const double> Values, double Fill, TShape4D& Shape, TBlock& Data) {
+  const int64_t count = CheckedCount(Extents);
+  if (count < 0)
+    throw QEL_qelbase::EQELMatrixError(QEL_qelbase::ComponentMessage(Owner, "every extent must be positive"));
+  if (!Values.empty() && static_cast<int64_t>(Values.size()) != count)
+    throw QEL_qelbase::EQELMatrixError(
+        QEL_qelbase::ComponentMessage(Owner, "the values do not fill " + std::to_string(count) + " elements"));
+  TBlock block = AllocateBlock(Owner, count);
+  if (Values.empty())
+    std::fill_n(block.get(), count, Fill);
+  else
+    std::copy(Values.begin(), Values.end(), block.get());
+  Data = std::move(block);
+  Shape.n = Extents;
 }
 
 TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, TBlock& Data,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -229,6 +230,17 @@ enum class TResized { Refused, Same, Changed };
 // positive. The old block stays in place if the new one cannot be had.
 TResized ResizeBlock(const QEL_platform::TComponent* Owner, TShape4D& Shape, TBlock& Data,
                      const std::array<int32_t, 4>& To);
+
+// 0-based flat position of (c, r, l, t); raises EQELMatrixError in Owner's
+// name when the element lies outside Shape (checked element access).
+int64_t CheckedAddr(const QEL_platform::TComponent* Owner, const TShape4D& Shape, int32_t c, int32_t r, int32_t l,
+                    int32_t t);
+// Shape and block of the constructors that take extents and values: the
+// extents must all be positive and Values, when given, must hold exactly
+// their product (EQELMatrixError in Owner's name otherwise); without Values
+// every element is Fill.
+void MakeBlock(const QEL_platform::TComponent* Owner, const std::array<int32_t, 4>& Extents,
+               std::span<const double> Values, double Fill, TShape4D& Shape, TBlock& Data);
 
 // Low + r (High - Low) and GRandom * StdDev + Mean, r and GRandom drawn from
 // the platform's generator.

@@ -9,6 +9,7 @@
 #include <qel/base/streams/streams_tags.h>
 #include <qel/base/streams/streams_textfile.h>
 #include <qel/math/matrix/matrix.h>
+#include <qel/platform/system/system.h>
 
 namespace QEL_matrix::detail {
 
@@ -21,9 +22,7 @@ constexpr const char* kAttributes[4] = {"col", "row", "plane", "timeslot"};
 
 std::string NumberText(double x, bool integers) {
   if (integers) return std::to_string(static_cast<int32_t>(x));
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, end);
+  return QEL_platform::ShortestStr(x);
 }
 
 std::string_view Trimmed(std::string_view s) {

@@ -3,6 +3,7 @@
 #include <qel/math/matrix/matrix.h>
 
 #include <algorithm>
+#include <ostream>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -25,6 +26,72 @@ TMatrix::TMatrix(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TMatrix::~TMatrix() = default;
+
+TMatrix::TMatrix(int32_t NCols, int32_t NRows, double Value) : TMatrix(nullptr) {
+  Resize(NCols, NRows);
+  std::fill(data_.begin(), data_.end(), Value);
+}
+
+TMatrix::TMatrix(std::initializer_list<std::initializer_list<double>> Rows) : TMatrix(nullptr) {
+  const size_t cols = Rows.size() == 0 ? 0 : Rows.begin()->size();
+  for (const auto& row : Rows)
+    if (row.size() != cols) throw EQELMatrixError(ComponentMessage(this, "rows of different lengths"));
+  if (cols > static_cast<size_t>(INT32_MAX) || Rows.size() > static_cast<size_t>(INT32_MAX))
+    throw EQELMatrixError(ComponentMessage(this, "too many elements"));
+  Resize(static_cast<int32_t>(cols), static_cast<int32_t>(Rows.size()));
+  double* p = data_.data();
+  for (const auto& row : Rows) p = std::copy(row.begin(), row.end(), p);
+}
+
+TMatrix::TMatrix(int32_t NCols, int32_t NRows, std::span<const double> RowMajor) : TMatrix(nullptr) {
+  NCols = std::max(NCols, 0);
+  NRows = std::max(NRows, 0);
+  if (RowMajor.size() != static_cast<size_t>(NCols) * static_cast<size_t>(NRows))
+    throw EQELMatrixError(ComponentMessage(this, "the values do not fill " + std::to_string(NCols) + " x " +
+                                                     std::to_string(NRows) + " elements"));
+  Resize(NCols, NRows);
+  std::copy(RowMajor.begin(), RowMajor.end(), data_.data());
+}
+
+TMatrix::TMatrix(TMatrix&& Other) : TMatrix(nullptr) {
+  data_.swap(Other.data_);
+  std::swap(ncols_, Other.ncols_);
+  std::swap(nrows_, Other.nrows_);
+  std::swap(scols_, Other.scols_);
+  std::swap(srows_, Other.srows_);
+  DataID.swap(Other.DataID);
+}
+
+TMatrix& TMatrix::operator=(TMatrix&& Other) {
+  if (this != &Other) {
+    TMatrix taken(std::move(Other));
+    data_.swap(taken.data_);
+    std::swap(ncols_, taken.ncols_);
+    std::swap(nrows_, taken.nrows_);
+    std::swap(scols_, taken.scols_);
+    std::swap(srows_, taken.srows_);
+    DataID.swap(taken.DataID);
+    Other.Changed();
+    Changed();
+  }
+  return *this;
+}
+
+size_t TMatrix::CheckedIndex(int32_t Col, int32_t Row) const {
+  if (!InRange(Col, Row))
+    throw EQELMatrixError(ComponentMessage(this, "element (" + std::to_string(Col) + ", " + std::to_string(Row) +
+                                                     ") outside " + std::to_string(ncols_) + " x " +
+                                                     std::to_string(nrows_)));
+  return Index(Col, Row);
+}
+
+std::ostream& operator<<(std::ostream& Out, const TMatrix& M) {
+  for (int32_t r = 1; r <= M.NrOfRows(); ++r) {
+    for (int32_t c = 1; c <= M.NrOfColumns(); ++c) Out << (c > 1 ? " " : "") << QEL_platform::ShortestStr(M.GetVal(c, r));
+    Out << '\n';
+  }
+  return Out;
+}
 
 void TMatrix::Reshape(int32_t NCols, int32_t NRows) {
   NCols = std::max(NCols, 1);

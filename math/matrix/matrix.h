@@ -23,8 +23,9 @@
 // (also without a change of size), and after the fills, Transpose, the
 // mirror, exchange and sort operations (sorts only for ranges of two or
 // more), SMult, SAdd, successful Add/Subtract, standardising and centring,
-// the loaders and, for Multiply and TransposeAndMultiply, on this matrix
-// (the product fires per stored element). Copies (Clone, CopyFrom,
+// and the loaders. The products leave this matrix alone and fire nothing on
+// it; their result fires once when resized and then per stored element when
+// a handler is attached. Copies (Clone, CopyFrom,
 // CopyFromVec) store element by element, so they fire once per element and
 // once more at the end; without a handler attached they copy in bulk.
 // Code that writes through Data() calls Changed() itself.
@@ -39,6 +40,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,23 @@ class TMatrix : public QEL_platform::TComponent {
   explicit TMatrix(QEL_platform::TComponent* AOwner = nullptr);
   ~TMatrix() override;
 
+  // --- construction in the manner of the standard containers ----------------
+  // These make matrices without an owner (the caller owns them). NCols x
+  // NRows elements of Value (negative sizes become 0).
+  TMatrix(int32_t NCols, int32_t NRows, double Value = 0.0);
+  // Rows as written: TMatrix m{{1, 2}, {3, 4}} has m(2, 1) == 2. Rows of
+  // different lengths raise EQELMatrixError.
+  TMatrix(std::initializer_list<std::initializer_list<double>> Rows);
+  // NCols x NRows elements taken row by row from RowMajor, whose length
+  // must be NCols * NRows (EQELMatrixError otherwise).
+  TMatrix(int32_t NCols, int32_t NRows, std::span<const double> RowMajor);
+  // Moves take size, elements and DataID and leave the source as a fresh
+  // 1 x 1 matrix. Owner, name and handlers stay where they are: a component
+  // cannot leave its owner, so the moved-to matrix is unowned, and moving
+  // into a matrix keeps its owner and handlers and fires its OnChange.
+  TMatrix(TMatrix&& Other);
+  TMatrix& operator=(TMatrix&& Other);
+
   // --- storage -------------------------------------------------------------
   int32_t NrOfColumns() const { return ncols_; }
   int32_t NrOfRows() const { return nrows_; }
@@ -99,6 +120,21 @@ class TMatrix : public QEL_platform::TComponent {
   double* Data() { return data_.data(); }
   const double* Data() const { return data_.data(); }
   std::ptrdiff_t Stride() const { return scols_; }
+
+  // Checked access, column first and 1-based like GetVal, but a position
+  // outside the matrix raises EQELMatrixError instead of reading 0. Writing
+  // through the reference fires no OnChange.
+  double& operator()(int32_t Col, int32_t Row) { return data_[CheckedIndex(Col, Row)]; }
+  const double& operator()(int32_t Col, int32_t Row) const { return data_[CheckedIndex(Col, Row)]; }
+  // The elements row by row, as a range and as a view of the contiguous
+  // block (empty when a dimension is 0); writes fire no OnChange.
+  double* begin() { return data_.data(); }
+  double* end() { return data_.data() + size(); }
+  const double* begin() const { return data_.data(); }
+  const double* end() const { return data_.data() + size(); }
+  size_t size() const { return static_cast<size_t>(ncols_) * static_cast<size_t>(nrows_); }
+  std::span<double> AsSpan() { return {data_.data(), size()}; }
+  std::span<const double> AsSpan() const { return {data_.data(), size()}; }
 
   std::string DataID;
 
@@ -171,18 +207,21 @@ class TMatrix : public QEL_platform::TComponent {
   // is missing.
   bool Add(const TMatrix* Other);
   bool Subtract(const TMatrix* Other);
-  // Product := this x B. False, Product untouched, when an argument is
-  // missing or a size does not fit (this.NrOfColumns = B.NrOfRows,
-  // Product NrOfColumns = B.NrOfColumns, NrOfRows = this.NrOfRows). Product
-  // may be this matrix or B. Cache-blocked kernel, vectorised with FMA on
-  // processors that have it; for a given processor path the result does not
-  // depend on anything else.
-  bool Multiply(const TMatrix* B, TMatrix* Product);
-  // Product := this^T x B (this.NrOfRows = B.NrOfRows, Product
-  // NrOfColumns = B.NrOfColumns, NrOfRows = this.NrOfColumns).
-  bool TransposeAndMultiply(const TMatrix* B, TMatrix* Product);
-  // W := this^T V (V.NrOfElem = NrOfRows, W.NrOfElem = NrOfColumns).
-  bool TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W);
+  // Product := this x B, Product taking the size B.NrOfColumns x NrOfRows.
+  // False, Product untouched, when an argument is missing or the inner
+  // sizes differ (this.NrOfColumns != B.NrOfRows). Product may be this
+  // matrix or B. Cache-blocked kernel, vectorised with FMA on processors
+  // that have it; for a given processor path the result does not depend on
+  // anything else.
+  bool Multiply(const TMatrix* B, TMatrix* Product) const;
+  // Product := this^T x B (this.NrOfRows = B.NrOfRows), Product sized
+  // B.NrOfColumns x NrOfColumns.
+  bool TransposeAndMultiply(const TMatrix* B, TMatrix* Product) const;
+  // W := this V (V.NrOfElem = NrOfColumns), W sized to NrOfRows; false
+  // (W untouched) on a mismatch or without rows.
+  bool Multiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const;
+  // W := this^T V (V.NrOfElem = NrOfRows), W sized to NrOfColumns.
+  bool TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const;
   // Sum of the diagonal; 0 unless square.
   double Trace() const;
 
@@ -301,11 +340,37 @@ class TMatrix : public QEL_platform::TComponent {
   static bool ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, std::string& ID);
 
   // --- decompositions (matrix_decomp.cpp) -------------------------------------------------------
-  bool LUdecomposition(TMatrix* L, TMatrix* U);
-  long double Determinant();
+  // Crout LU decomposition with scaled partial pivoting (decomp.h): L unit
+  // lower and U upper triangular, L U = P A for the row permutation P that
+  // Pivots records (Pivots[j] is the row exchanged with row j at step j,
+  // 1-based; the vector takes n elements). False for a non-square matrix,
+  // without L or U, when L and U are one matrix, and for a singular matrix
+  // (pivot below 1e-100; the factors are then those of the continued
+  // elimination). This matrix changes only when it is L or U.
+  bool LUdecomposition(TMatrix* L, TMatrix* U) const;
+  bool LUdecomposition(TMatrix* L, TMatrix* U, QEL_vector::TIntVector* Pivots) const;
+  // Extended-precision determinant through the LU decomposition; 0 unless
+  // square or when singular in the sense above.
+  long double Determinant() const;
   bool Invert();
+  // Solves A x = b for square A through the LU decomposition, X sized to n.
+  // Backward stable like Gaussian elimination with partial pivoting: the
+  // relative error of x is about the condition number times the rounding
+  // unit. False (X untouched) when A is not square, b has not n elements or
+  // A is singular in the sense of LUdecomposition.
+  bool Solve(const QEL_vector::TVector* B, QEL_vector::TVector* X) const;
+  // The min(NrOfColumns, NrOfRows) singular values, largest first, by the
+  // Golub-Reinsch SVD (decomp.h); empty for an empty matrix or when the
+  // decomposition fails (no convergence, an infinity or NaN).
+  std::vector<double> SingularValues() const;
+  // 2-norm condition number: largest over smallest singular value;
+  // infinity for a rank-deficient or empty matrix and when the singular
+  // values cannot be had.
+  double ConditionNumber() const;
 
  private:
+  // Index of (Col, Row); raises EQELMatrixError outside the matrix.
+  size_t CheckedIndex(int32_t Col, int32_t Row) const;
   bool InRange(int32_t Col, int32_t Row) const { return Col >= 1 && Col <= ncols_ && Row >= 1 && Row <= nrows_; }
   size_t Index(int32_t Col, int32_t Row) const {
     return static_cast<size_t>(Row - 1) * static_cast<size_t>(scols_) + static_cast<size_t>(Col - 1);
@@ -354,5 +419,9 @@ class TMatrix : public QEL_platform::TComponent {
   std::vector<double> data_;
   int32_t fprecis_[2] = {15, -1};
 };
+
+// Quick printing: one row per line, the elements apart by blanks, each as
+// the shortest text that reads back as the same number.
+std::ostream& operator<<(std::ostream& Out, const TMatrix& M);
 
 }  // namespace QEL_matrix

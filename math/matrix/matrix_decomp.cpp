@@ -1,6 +1,8 @@
 // The decompositions of TMatrix and the TMatrix/TVector forms of the
 // singular value decomposition, on the raw kernels of decomp.h.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -14,7 +16,9 @@ namespace QEL_matrix {
 using QEL_qelbase::ComponentMessage;
 using QEL_vector::TVector;
 
-bool TMatrix::LUdecomposition(TMatrix* L, TMatrix* U) {
+bool TMatrix::LUdecomposition(TMatrix* L, TMatrix* U) const { return LUdecomposition(L, U, nullptr); }
+
+bool TMatrix::LUdecomposition(TMatrix* L, TMatrix* U, QEL_vector::TIntVector* Pivots) const {
   if (L == nullptr || U == nullptr || L == U || ncols_ != nrows_) return false;
   const int n = ncols_;
   U->Clone(this);  // first, so that L may be this matrix itself
@@ -23,7 +27,13 @@ bool TMatrix::LUdecomposition(TMatrix* L, TMatrix* U) {
   L->Changed();
   std::vector<int> pivot(n);
   int sign;
-  if (!LUDecompose(U->Data(), n, U->Stride(), pivot.data(), sign)) {
+  const bool regular = LUDecompose(U->Data(), n, U->Stride(), pivot.data(), sign);
+  if (Pivots != nullptr && n > 0) {
+    Pivots->Resize(n);
+    for (int j = 0; j < n; ++j) Pivots->Data()[j] = pivot[j] + 1;
+    Pivots->Changed();
+  }
+  if (!regular) {
     U->Changed();
     return false;
   }
@@ -43,7 +53,7 @@ bool TMatrix::LUdecomposition(TMatrix* L, TMatrix* U) {
   return true;
 }
 
-long double TMatrix::Determinant() {
+long double TMatrix::Determinant() const {
   if (ncols_ != nrows_) return 0;
   try {
     return DeterminantOf(Data(), ncols_, Stride());
@@ -62,6 +72,51 @@ bool TMatrix::Invert() {
   }
   Changed();
   return inverted;
+}
+
+bool TMatrix::Solve(const TVector* B, TVector* X) const {
+  if (B == nullptr || X == nullptr || ncols_ != nrows_ || ncols_ < 1 || B->NrOfElem() != ncols_) return false;
+  const int n = ncols_;
+  std::vector<double> lu(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(n) * n);
+  std::vector<int> pivot(n);
+  int sign;
+  if (!LUDecompose(lu.data(), n, n, pivot.data(), sign)) return false;
+  std::vector<double> x(B->Data(), B->Data() + n);
+  // Apply the row exchanges, then L y = P b (unit diagonal) and U x = y.
+  for (int j = 0; j < n; ++j) std::swap(x[j], x[pivot[j]]);
+  for (int r = 1; r < n; ++r) {
+    const double* row = lu.data() + static_cast<std::ptrdiff_t>(r) * n;
+    double sum = x[r];
+    for (int c = 0; c < r; ++c) sum -= row[c] * x[c];
+    x[r] = sum;
+  }
+  for (int r = n - 1; r >= 0; --r) {
+    const double* row = lu.data() + static_cast<std::ptrdiff_t>(r) * n;
+    double sum = x[r];
+    for (int c = r + 1; c < n; ++c) sum -= row[c] * x[c];
+    x[r] = sum / row[r];
+  }
+  for (double v : x)
+    if (!std::isfinite(v)) return false;
+  X->Resize(n);
+  if (X->OnChange) {
+    for (int i = 0; i < n; ++i) X->SetVal(i + 1, x[i]);
+  } else {
+    std::copy(x.begin(), x.end(), X->Data());
+  }
+  X->Changed();
+  return true;
+}
+
+std::vector<double> TMatrix::SingularValues() const {
+  if (!Addressable()) return {};
+  return SingularValuesOf(Data(), nrows_, ncols_, Stride());
+}
+
+double TMatrix::ConditionNumber() const {
+  const std::vector<double> w = SingularValues();
+  if (w.empty() || !(w.back() > 0)) return std::numeric_limits<double>::infinity();
+  return w.front() / w.back();
 }
 
 bool SingularValueDecomposition(TMatrix* A, TMatrix* V, TVector* W) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 
+#include <qel/platform/system/system.h>
 #include <qel/base/streams/streams_io.h>
 #include <qel/base/streams/streams_scan.h>
 #include <qel/base/streams/streams_tags.h>
@@ -30,13 +31,7 @@ using detail::Guarded;
 
 constexpr const char* kKind = "TMatrix";
 
-// The shortest decimal text that reads back as the same double ("nan",
-// "inf" and "-inf" for the others).
-std::string NumberText(double x) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, end);
-}
+using QEL_platform::ShortestStr;
 
 // The whole token as a double, in the form NumberText writes (any
 // standard decimal or exponent notation).
@@ -147,7 +142,7 @@ bool TMatrix::StoreOnFile(const std::string& FileName) const {
       line.clear();
       for (int32_t c = 1; c <= ncols_; ++c) {
         if (c > 1) line += ' ';
-        line += NumberText(data_[Index(c, r)]);
+        line += ShortestStr(data_[Index(c, r)]);
       }
       f.Writeln(line);
     }

@@ -189,46 +189,71 @@ void detail::Gemm(TGemmPath Path, int m, int n, int k, const double* a_data, std
 
 namespace {
 
-// P := A B (A P.NrOfRows x Inner); then Self's Changed.
-bool ProductInto(TMatrix* Self, const TView& A, int32_t Inner, const TMatrix* B, TMatrix* P) {
-  const int32_t m = P->NrOfRows(), n = P->NrOfColumns();
-  if (m > 0 && n > 0) {
-    // Straight into P unless P is an operand or reports each element.
-    if (P != Self && P != B && !P->OnChange) {
-      detail::Gemm(detail::TGemmPath::Best, m, n, Inner, A.p, A.rs, A.cs, B->Data(), B->Stride(), P->Data(),
-                   P->Stride());
-    } else {
-      std::vector<double> c(static_cast<size_t>(m) * n);
-      detail::Gemm(detail::TGemmPath::Best, m, n, Inner, A.p, A.rs, A.cs, B->Data(), B->Stride(), c.data(), n);
-      if (!P->OnChange) {
-        std::copy(c.begin(), c.end(), P->Data());
-      } else {
-        for (int32_t r = 1; r <= m; ++r)
-          for (int32_t col = 1; col <= n; ++col) P->SetVal(col, r, c[static_cast<size_t>(r - 1) * n + (col - 1)]);
-      }
-    }
+// P := A B, A being m x Inner; P takes the size m x B.NrOfColumns. Self is
+// the matrix A is read from: when P is an operand the product is formed
+// aside first.
+bool ProductInto(const TMatrix* Self, const TView& A, int32_t m, int32_t Inner, const TMatrix* B, TMatrix* P) {
+  const int32_t n = B->NrOfColumns();
+  const bool aliased = P == Self || P == B;
+  if (m > 0 && n > 0 && !aliased && !P->OnChange) {
+    if (P->NrOfColumns() != n || P->NrOfRows() != m) P->Resize(n, m);
+    detail::Gemm(detail::TGemmPath::Best, m, n, Inner, A.p, A.rs, A.cs, B->Data(), B->Stride(), P->Data(),
+                 P->Stride());
+    return true;
   }
-  Self->Changed();
+  std::vector<double> c(static_cast<size_t>(m) * static_cast<size_t>(n));
+  if (m > 0 && n > 0)
+    detail::Gemm(detail::TGemmPath::Best, m, n, Inner, A.p, A.rs, A.cs, B->Data(), B->Stride(), c.data(), n);
+  if (P->NrOfColumns() != n || P->NrOfRows() != m) P->Resize(n, m);
+  if (!P->OnChange) {
+    std::copy(c.begin(), c.end(), P->Data());
+  } else {
+    for (int32_t r = 1; r <= m; ++r)
+      for (int32_t col = 1; col <= n; ++col) P->SetVal(col, r, c[static_cast<size_t>(r - 1) * n + (col - 1)]);
+  }
+  return true;
+}
+
+// Stores a computed vector in W, sized to Values, per element when W
+// reports each.
+bool StoreVector(const std::vector<double>& Values, QEL_vector::TVector* W) {
+  if (Values.empty()) return false;
+  W->Resize(static_cast<int32_t>(Values.size()));
+  if (W->OnChange) {
+    for (size_t i = 0; i < Values.size(); ++i) W->SetVal(static_cast<int32_t>(i + 1), Values[i]);
+  } else {
+    std::copy(Values.begin(), Values.end(), W->Data());
+  }
   return true;
 }
 
 }  // namespace
 
-bool TMatrix::Multiply(const TMatrix* B, TMatrix* Product) {
-  if (B == nullptr || Product == nullptr) return false;
-  if (ncols_ != B->nrows_ || Product->ncols_ != B->ncols_ || Product->nrows_ != nrows_) return false;
-  return ProductInto(this, TView{data_.data(), scols_, 1}, ncols_, B, Product);
+bool TMatrix::Multiply(const TMatrix* B, TMatrix* Product) const {
+  if (B == nullptr || Product == nullptr || ncols_ != B->nrows_) return false;
+  return ProductInto(this, TView{data_.data(), scols_, 1}, nrows_, ncols_, B, Product);
 }
 
-bool TMatrix::TransposeAndMultiply(const TMatrix* B, TMatrix* Product) {
-  if (B == nullptr || Product == nullptr) return false;
-  if (nrows_ != B->nrows_ || Product->ncols_ != B->ncols_ || Product->nrows_ != ncols_) return false;
-  return ProductInto(this, TView{data_.data(), 1, scols_}, nrows_, B, Product);
+bool TMatrix::TransposeAndMultiply(const TMatrix* B, TMatrix* Product) const {
+  if (B == nullptr || Product == nullptr || nrows_ != B->nrows_) return false;
+  return ProductInto(this, TView{data_.data(), 1, scols_}, ncols_, nrows_, B, Product);
 }
 
-bool TMatrix::TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) {
-  if (V == nullptr || W == nullptr) return false;
-  if (V->NrOfElem() != nrows_ || W->NrOfElem() != ncols_) return false;
+bool TMatrix::Multiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const {
+  if (V == nullptr || W == nullptr || V->NrOfElem() != ncols_ || nrows_ < 1) return false;
+  std::vector<double> w(static_cast<size_t>(nrows_), 0.0);
+  for (int32_t r = 0; r < nrows_ && ncols_ > 0; ++r) {
+    const double* row = data_.data() + static_cast<size_t>(r) * scols_;
+    const double* v = V->Data();
+    double sum = 0;
+    for (int32_t c = 0; c < ncols_; ++c) sum += row[c] * v[c];
+    w[r] = sum;
+  }
+  return StoreVector(w, W);
+}
+
+bool TMatrix::TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const {
+  if (V == nullptr || W == nullptr || V->NrOfElem() != nrows_ || ncols_ < 1) return false;
   // Row by row, so the matrix is read in storage order.
   std::vector<double> w(static_cast<size_t>(ncols_), 0.0);
   for (int32_t r = 1; r <= nrows_ && Addressable(); ++r) {
@@ -236,13 +261,7 @@ bool TMatrix::TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVe
     const double* row = data_.data() + static_cast<size_t>(r - 1) * scols_;
     for (int32_t c = 0; c < ncols_; ++c) w[c] += v * row[c];
   }
-  if (W->OnChange) {
-    for (int32_t c = 1; c <= ncols_; ++c) W->SetVal(c, w[c - 1]);
-  } else {
-    std::copy(w.begin(), w.end(), W->Data());
-  }
-  Changed();
-  return true;
+  return StoreVector(w, W);
 }
 
 }  // namespace QEL_matrix

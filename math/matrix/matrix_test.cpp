@@ -371,21 +371,25 @@ TEST(MatrixProduct, AliasedProductIsRight) {
   EXPECT_EQ(Rows(*t), (TRows{{10, 14}, {14, 20}}));
 }
 
-TEST(MatrixProduct, MismatchLeavesProductUntouched) {
+TEST(MatrixProduct, ProductIsSizedAndInnerMismatchLeavesItUntouched) {
   auto a = Mat({{1, 2, 3}, {4, 5, 6}});  // 3 columns, 2 rows
   auto b = Mat({{1}, {2}, {3}});          // 1 column, 3 rows
   auto p = Mat({{9, 9}, {9, 9}});
   TChangeCounter events;
   events.Attach(*a);
-  EXPECT_FALSE(a->Multiply(b.get(), p.get()));  // product must be 1 x 2
   EXPECT_FALSE(a->Multiply(nullptr, p.get()));
   EXPECT_FALSE(a->Multiply(b.get(), nullptr));
-  EXPECT_FALSE(a->TransposeAndMultiply(b.get(), p.get()));
+  EXPECT_FALSE(a->TransposeAndMultiply(b.get(), p.get()));  // rows 2 and 3 differ
+  EXPECT_FALSE(b->Multiply(a.get(), p.get()));              // 1 column, 2 rows
   EXPECT_EQ(Rows(*p), (TRows{{9, 9}, {9, 9}}));
+  ASSERT_TRUE(a->Multiply(b.get(), p.get()));  // the 2 x 2 result becomes 1 x 2
+  EXPECT_EQ(Rows(*p), (TRows{{14}, {32}}));
+  ASSERT_TRUE(a->TransposeAndMultiply(a.get(), p.get()));
+  EXPECT_EQ(Rows(*p), (TRows{{17, 22, 27}, {22, 29, 36}, {27, 36, 45}}));
   EXPECT_EQ(events.count, 0);
 }
 
-TEST(MatrixProduct, EventsOnThisAndPerProductElement) {
+TEST(MatrixProduct, NoEventOnThisAndOnePerProductElement) {
   auto a = Mat({{1, 2}, {3, 4}});
   auto b = Mat({{1, 0}, {0, 1}});
   TMatrix p;
@@ -394,7 +398,7 @@ TEST(MatrixProduct, EventsOnThisAndPerProductElement) {
   on_a.Attach(*a);
   on_p.Attach(p);
   ASSERT_TRUE(a->Multiply(b.get(), &p));
-  EXPECT_EQ(on_a.count, 1);
+  EXPECT_EQ(on_a.count, 0);
   EXPECT_EQ(on_p.count, 4);  // one per stored element, as SetVal gives
   EXPECT_EQ(Rows(p), Rows(*a));
 }
@@ -417,8 +421,21 @@ TEST(MatrixProduct, TransposeTimesVector) {
   w.Resize(3);
   ASSERT_TRUE(a->TransposeAndMultiply(&v, &w));
   EXPECT_EQ((std::vector<double>(w.Data(), w.Data() + 3)), (std::vector<double>{-3, -3, -3}));
-  w.Resize(2);
+  w.Resize(1);
+  ASSERT_TRUE(a->TransposeAndMultiply(&v, &w));  // W takes the size
+  EXPECT_EQ(w.NrOfElem(), 3);
+  v.Resize(3);
   EXPECT_FALSE(a->TransposeAndMultiply(&v, &w));
+}
+
+TEST(MatrixProduct, MatrixTimesVector) {
+  auto a = Mat({{1, 2, 3}, {4, 5, 6}});
+  QEL_vector::TVector v{1, 0, -1}, w;
+  ASSERT_TRUE(a->Multiply(&v, &w));
+  EXPECT_EQ((std::vector<double>(w.begin(), w.end())), (std::vector<double>{-2, -2}));
+  QEL_vector::TVector short_v{1, 2};
+  EXPECT_FALSE(a->Multiply(&short_v, &w));
+  EXPECT_FALSE(a->Multiply(&v, nullptr));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <ostream>
 #include <span>
 
 #include <qel/math/math1/math1_sort.h>
@@ -27,6 +28,74 @@ TVectorOf<T>::TVectorOf(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {
 
 template <typename T>
 TVectorOf<T>::~TVectorOf() = default;
+
+template <typename T>
+TVectorOf<T>::TVectorOf(int32_t n, T Value) : TComponent(nullptr) {
+  if (n < 1) throw EQELVectorError(ComponentMessage(this, "a vector needs at least one element"));
+  try {
+    data_.assign(static_cast<size_t>(n), Value);
+  } catch (const std::bad_alloc&) {
+    throw EQELVectorError(ComponentMessage(this, "not enough memory"));
+  }
+}
+
+template <typename T>
+TVectorOf<T>::TVectorOf(std::initializer_list<T> Values) : TVectorOf(std::span<const T>(Values.begin(), Values.size())) {}
+
+template <typename T>
+TVectorOf<T>::TVectorOf(std::span<const T> Values) : TComponent(nullptr) {
+  if (Values.empty()) throw EQELVectorError(ComponentMessage(this, "a vector needs at least one element"));
+  if (Values.size() > static_cast<size_t>(INT32_MAX)) throw EQELVectorError(ComponentMessage(this, "too many elements"));
+  try {
+    data_.assign(Values.begin(), Values.end());
+  } catch (const std::bad_alloc&) {
+    throw EQELVectorError(ComponentMessage(this, "not enough memory"));
+  }
+}
+
+template <typename T>
+TVectorOf<T>::TVectorOf(TVectorOf&& Other) : TComponent(nullptr), data_(std::move(Other.data_)) {
+  Other.data_.assign(1, T(0));
+}
+
+template <typename T>
+TVectorOf<T>& TVectorOf<T>::operator=(TVectorOf&& Other) {
+  if (this != &Other) {
+    data_.swap(Other.data_);
+    Other.data_.assign(1, T(0));
+    Other.Changed();
+    Changed();
+  }
+  return *this;
+}
+
+template <typename T>
+size_t TVectorOf<T>::CheckedIndex(int32_t Ix) const {
+  if (Ix < 1 || Ix > NrOfElem())
+    throw EQELVectorError(ComponentMessage(this, "index " + std::to_string(Ix) + " outside 1.." +
+                                                     std::to_string(NrOfElem())));
+  return static_cast<size_t>(Ix - 1);
+}
+
+namespace {
+template <typename T>
+std::ostream& PrintElements(std::ostream& Out, const TVectorOf<T>& V) {
+  bool first = true;
+  for (const T x : V) {
+    if (!first) Out << ' ';
+    first = false;
+    if constexpr (std::is_integral_v<T>) {
+      Out << x;
+    } else {
+      Out << QEL_platform::ShortestStr(x);
+    }
+  }
+  return Out;
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& Out, const TVectorOf<double>& V) { return PrintElements(Out, V); }
+std::ostream& operator<<(std::ostream& Out, const TVectorOf<int32_t>& V) { return PrintElements(Out, V); }
 
 template <typename T>
 bool TVectorOf<T>::Resize(int32_t n) {

@@ -37,6 +37,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -61,6 +64,20 @@ class TVectorOf : public QEL_platform::TComponent {
   explicit TVectorOf(QEL_platform::TComponent* AOwner = nullptr);
   ~TVectorOf() override;
 
+  // --- construction in the manner of the standard containers ----------------
+  // These make vectors without an owner (the caller owns them). n elements
+  // of Value; n < 1 raises EQELVectorError, since a vector is never empty.
+  explicit TVectorOf(int32_t n, T Value = T(0));
+  // The listed values in order; an empty list raises EQELVectorError.
+  TVectorOf(std::initializer_list<T> Values);
+  explicit TVectorOf(std::span<const T> Values);
+  // Moves take the elements and leave the source as a fresh vector (one 0).
+  // Owner, name and event handlers stay where they are: a component cannot
+  // leave its owner, so the moved-to vector is unowned, and moving into a
+  // vector keeps its owner and handlers and fires its OnChange.
+  TVectorOf(TVectorOf&& Other);
+  TVectorOf& operator=(TVectorOf&& Other);
+
   // --- storage ---------------------------------------------------------
   int32_t NrOfElem() const { return static_cast<int32_t>(data_.size()); }
   // n = NrOfElem: true, nothing happens. n <= 0: false, nothing changes.
@@ -73,6 +90,23 @@ class TVectorOf : public QEL_platform::TComponent {
   // Raw access for kernels: NrOfElem contiguous elements.
   T* Data() { return data_.data(); }
   const T* Data() const { return data_.data(); }
+
+  // Checked access, 1-based like GetVal, but an index outside 1..NrOfElem
+  // raises EQELVectorError instead of reading 0. Writing through the
+  // reference fires no OnChange (call Changed() when a handler must know).
+  T& operator()(int32_t Ix) { return data_[CheckedIndex(Ix)]; }
+  const T& operator()(int32_t Ix) const { return data_[CheckedIndex(Ix)]; }
+  T& operator[](int32_t Ix) { return data_[CheckedIndex(Ix)]; }
+  const T& operator[](int32_t Ix) const { return data_[CheckedIndex(Ix)]; }
+  // The elements as a range and a view of the contiguous block; like
+  // Data(), writes through them fire no OnChange.
+  T* begin() { return data_.data(); }
+  T* end() { return data_.data() + data_.size(); }
+  const T* begin() const { return data_.data(); }
+  const T* end() const { return data_.data() + data_.size(); }
+  size_t size() const { return data_.size(); }
+  std::span<T> AsSpan() { return data_; }
+  std::span<const T> AsSpan() const { return data_; }
 
   // --- events ----------------------------------------------------------
   QEL_platform::TNotifyEvent OnChange;
@@ -126,6 +160,8 @@ class TVectorOf : public QEL_platform::TComponent {
   TSum Sum(int32_t LoIx, int32_t HiIx) const;
   // Sample variance (divisor n - 1); 0 for a single value.
   void MeanVar(int32_t LoIx, int32_t HiIx, double& Mean, double& Variance) const;
+  // The same over the whole vector.
+  void MeanVar(double& Mean, double& Variance) const { MeanVar(1, NrOfElem(), Mean, Variance); }
   // exp(mean of ln x); 0 if any value is 0; raises on a negative value.
   double GeometricMean(int32_t LoIx, int32_t HiIx) const;
   // n / sum(1/x); raises on a value <= 0.
@@ -181,6 +217,8 @@ class TVectorOf : public QEL_platform::TComponent {
   bool LoadFromFile(const std::string& FileName, bool AdjustSize);
 
  protected:
+  // Ix - 1 when Ix lies in 1..NrOfElem; raises EQELVectorError otherwise.
+  size_t CheckedIndex(int32_t Ix) const;
   template <typename Op>
   void ElementWise(const TVectorOf* Other, Op op);
   // Writes "LoIx HiIx" and one formatted value per line, CR LF ended:
@@ -204,6 +242,8 @@ class TIntVector;
 class TVector : public TVectorOf<double> {
  public:
   using TVectorOf<double>::TVectorOf;
+  TVector(TVector&&) = default;
+  TVector& operator=(TVector&&) = default;
 
   // Resizes when n > 0 and n differs from NrOfElem; otherwise does nothing.
   void SetVecSize(int32_t n);
@@ -236,10 +276,17 @@ class TVector : public TVectorOf<double> {
 class TIntVector : public TVectorOf<int32_t> {
  public:
   using TVectorOf<int32_t>::TVectorOf;
+  TIntVector(TIntVector&&) = default;
+  TIntVector& operator=(TIntVector&&) = default;
 
   void SetIntVecSize(int32_t n);
   // As TVector's, with plain decimal integers.
   bool StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& FileName) const;
 };
+
+// Quick printing: the elements apart by blanks, each as the shortest text
+// that reads back as the same number.
+std::ostream& operator<<(std::ostream& Out, const TVectorOf<double>& V);
+std::ostream& operator<<(std::ostream& Out, const TVectorOf<int32_t>& V);
 
 }  // namespace QEL_vector

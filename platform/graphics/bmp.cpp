@@ -3,11 +3,13 @@
 // and never reads out of bounds; a header whose pixel count exceeds
 // TBitmap::MaxPixels is refused before anything is allocated.
 
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
 
 #include <qel/platform/graphics/graphics.h>
+#include <qel/platform/imaging/imaging.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
@@ -254,9 +256,25 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
 }
 
 void TBitmap::SaveToFile(const std::string& FileName) const {
-  std::vector<uint8_t> v = EncodeBMP(*this);
-  TFileStream f(FileName, fmCreate);
-  f.WriteBuffer(v.data(), static_cast<int64_t>(v.size()));
+  const size_t dot = FileName.find_last_of("./");
+  std::string ext = dot == std::string::npos || FileName[dot] != '.' ? std::string() : FileName.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "png") {
+    SavePNGToFile(*this, FileName);
+  } else if (ext == "jpg" || ext == "jpeg") {
+    TJPEGImage jpeg;
+    jpeg.Assign(this);
+    jpeg.SaveToFile(FileName);
+  } else if (ext == "bmp") {
+    std::vector<uint8_t> v = EncodeBMP(*this);
+    TFileStream f(FileName, fmCreate);
+    f.WriteBuffer(v.data(), static_cast<int64_t>(v.size()));
+  } else {
+    // Writing a bitmap under a name that promises another format would
+    // leave a file no viewer reads as what its name says.
+    throw EInvalidGraphic("TBitmap.SaveToFile: unknown picture format of \"" + FileName +
+                          "\" (use .bmp, .png, .jpg or .jpeg)");
+  }
 }
 
 }  // namespace QEL_platform

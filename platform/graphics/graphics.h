@@ -361,6 +361,9 @@ class TBitmap : public TPersistent {
   // 8 bits with the palette, 15 bits as 16-bit 5-5-5, 24 and 32 bits). Bad or
   // truncated data raise EInvalidGraphic and leave the bitmap unchanged.
   void LoadFromFile(const std::string& FileName);
+  // The format follows the extension, in any case: .bmp, .png, or .jpg and
+  // .jpeg (quality 90); any other name raises EInvalidGraphic and writes
+  // nothing.
   void SaveToFile(const std::string& FileName) const;
   void LoadFromStream(TStream& Stream);
   void SaveToStream(TStream& Stream) const;

@@ -354,6 +354,35 @@ TEST(PNGFiles, RoundTrip) {
   std::remove(name.c_str());
 }
 
+TEST(PictureFiles, SaveToFileChoosesTheFormatByExtension) {
+  TBitmap b(6, 4);
+  b.Canvas().Brush().SetColor(RGB(250, 20, 20));
+  b.Canvas().FillRect(Rect(0, 0, 6, 4));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> magic;
+  } cases[] = {
+      {"pic.bmp", {'B', 'M'}},
+      {"pic.PNG", {0x89, 'P', 'N', 'G'}},
+      {"pic.jpg", {0xFF, 0xD8, 0xFF}},
+      {"pic.Jpeg", {0xFF, 0xD8, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Tmp(c.name);
+    b.SaveToFile(name);
+    TFileStream f(name, fmOpenRead);
+    std::vector<uint8_t> head(c.magic.size());
+    f.ReadBuffer(head.data(), static_cast<int64_t>(head.size()));
+    EXPECT_EQ(head, c.magic) << c.name;
+    std::remove(name.c_str());
+  }
+  for (const char* bad : {"pic.gif", "pic", "dir.png/pic"}) {
+    const std::string name = Tmp(bad);
+    EXPECT_THROW(b.SaveToFile(name), EInvalidGraphic) << bad;
+    EXPECT_FALSE(std::ifstream(name).good()) << bad;
+  }
+}
+
 TEST(PNGFiles, DamagedFilesFailCleanlyAndFast) {
   TBitmap b(40, 30);
   b.Canvas().Brush().SetColor(RGB(200, 10, 30));

@@ -1,6 +1,7 @@
 #include <qel/platform/system/system.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -139,6 +140,12 @@ uint64_t NextRandom() {
 int64_t Round(long double x) { return CheckedToInt64(std::nearbyint(x), "Round"); }
 
 int64_t Trunc(long double x) { return CheckedToInt64(std::trunc(x), "Trunc"); }
+
+std::string ShortestStr(double x) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, x);
+  return std::string(text, r.ptr);
+}
 
 std::string Str(long double x, int width, int decimals) {
   if (std::isnan(x)) return PadLeft("Nan", width);

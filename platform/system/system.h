@@ -32,6 +32,10 @@ int64_t Round(long double x);
 int64_t Trunc(long double x);
 
 std::string Str(long double x, int width, int decimals);
+// The shortest decimal text that reads back as the same double ("nan",
+// "inf", "-inf" for the others): the form of every number the libraries and
+// the tool write for machines.
+std::string ShortestStr(double x);
 
 extern uint64_t RandSeed;
 // Seeds RandSeed from the clock and the operating system's entropy.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <qel/platform/system/system.h>
 #include <qel/math/math1/math1.h>
 #include "command.h"
 
@@ -18,12 +19,7 @@ namespace {
 
 using namespace QEL_math1;
 
-// The shortest text that reads back as the same double.
-std::string Shortest(double x) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
+using QEL_platform::ShortestStr;
 
 // The library's strings are Latin-1; terminals expect UTF-8.
 std::string Latin1ToUtf8(const std::string& s) {
@@ -145,8 +141,8 @@ int RunNice(const Args& args) {
       status = 1;
       continue;
     }
-    std::cout << Shortest(x) << ": nearest " << Shortest(Round125(x)) << ", up " << Shortest(RoundPos125(x))
-              << ", down " << Shortest(RoundNeg125(x)) << "\n";
+    std::cout << ShortestStr(x) << ": nearest " << ShortestStr(Round125(x)) << ", up " << ShortestStr(RoundPos125(x))
+              << ", down " << ShortestStr(RoundNeg125(x)) << "\n";
   }
   return status;
 }
@@ -163,14 +159,14 @@ int RunScale(const Args& args) {
   long double start = 0, distance = 0;
   uint16_t minor = 0;
   CalcScalePars(ticks, low, high, start, distance, minor);
-  std::cout << "start " << Shortest(static_cast<double>(start)) << ", distance "
-            << Shortest(static_cast<double>(distance)) << ", minor intervals " << minor << "\nticks";
+  std::cout << "start " << ShortestStr(static_cast<double>(start)) << ", distance "
+            << ShortestStr(static_cast<double>(distance)) << ", minor intervals " << minor << "\nticks";
   // The ticks within the axis; a zero distance (Low = High) has one.
   const long double dir = low <= high ? 1 : -1;
   for (int k = 0; k < 1000; ++k) {
     long double tick = start + k * distance;
     if (dir * (tick - high) > 0.001L * std::fabs(distance) || (distance == 0 && k > 0)) break;
-    std::cout << " " << Shortest(static_cast<double>(tick));
+    std::cout << " " << ShortestStr(static_cast<double>(tick));
   }
   std::cout << "\n";
   return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <qel/platform/system/system.h>
 #include <qel/math/math1/math1.h>
 #include <qel/math/matrix/decomp.h>
 #include <qel/math/matrix/matrix.h>
@@ -28,12 +29,7 @@ namespace {
 
 using QEL_matrix::TMatrix;
 
-// The shortest text that reads back as the same double.
-std::string Shortest(double x) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
+using QEL_platform::ShortestStr;
 
 // Reads the matrix; on failure returns null and sets the message.
 std::unique_ptr<TMatrix> ReadMatrix(const std::string& name, std::string& error) {
@@ -111,7 +107,7 @@ int RunMatrix(const Args& args) {
     if (!square) return Fail("the determinant needs a square matrix, not " + size);
     const long double det = m->Determinant();
     if (std::fabs(det) <= std::numeric_limits<double>::max()) {
-      std::cout << Shortest(static_cast<double>(det)) << "\n";
+      std::cout << ShortestStr(static_cast<double>(det)) << "\n";
     } else {  // beyond the doubles: the extended value in full
       char text[64];
       std::snprintf(text, sizeof text, "%.19Lg", det);
@@ -123,19 +119,17 @@ int RunMatrix(const Args& args) {
     if (!square) return Fail("the inverse needs a square matrix, not " + size);
     if (!m->Invert()) return Fail("the matrix is singular");
     for (int32_t r = 1; r <= rows; ++r) {
-      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? " " : "") << Shortest(m->GetVal(c, r));
+      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? " " : "") << ShortestStr(m->GetVal(c, r));
       std::cout << "\n";
     }
     return 0;
   }
-  const std::vector<double> w = QEL_matrix::SingularValuesOf(m->Data(), rows, cols, m->Stride());
+  const std::vector<double> w = m->SingularValues();
   if (w.empty()) return Fail("the singular value decomposition did not converge");
   if (op == "svd") {
-    for (double x : w) std::cout << Shortest(x) << "\n";
+    for (double x : w) std::cout << ShortestStr(x) << "\n";
   } else {
-    // Ratio of the largest to the smallest singular value; infinite for a
-    // rank-deficient matrix.
-    std::cout << (w.back() > 0 ? Shortest(w.front() / w.back()) : std::string("inf")) << "\n";
+    std::cout << ShortestStr(m->ConditionNumber()) << "\n";
   }
   return 0;
 }
