@@ -1,0 +1,223 @@
+// Cyclic Jacobi eigenvalue method with module-wide results.
+#include <qel/math/math2/eigen.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include <qel/base/qelbase/hooks.h>
+
+namespace QEL_math2 {
+
+namespace {
+
+// The results of the last computation.
+struct TEigenResults {
+  int32_t n = 0;
+  std::vector<double> values;   // n
+  std::vector<double> vectors;  // n x n, component i of vector k at (i - 1) n + k - 1
+};
+TEigenResults& Results() {
+  static TEigenResults results;
+  return results;
+}
+
+constexpr int32_t kMaxSize = 10000;
+constexpr int kMaxPasses = 99;
+
+// Four doubles at a time; the same operations as the scalar loop, lane by
+// lane (no contraction into FMA), so every processor gives the same bits.
+typedef double TLanes __attribute__((vector_size(32)));
+
+// x' = x - s (y + x tau), y' = y + s (x - y tau) over n elements of two rows.
+__attribute__((target_clones("avx2", "default"))) void RotateRows(double* __restrict x, double* __restrict y,
+                                                                  int32_t n, double s, double tau) {
+  int32_t r = 0;
+  for (; r + 4 <= n; r += 4) {
+    TLanes g, h;
+    std::memcpy(&g, x + r, sizeof g);
+    std::memcpy(&h, y + r, sizeof h);
+    const TLanes gx = g - s * (h + g * tau), hy = h + s * (g - h * tau);
+    std::memcpy(x + r, &gx, sizeof gx);
+    std::memcpy(y + r, &hy, sizeof hy);
+  }
+  for (; r < n; ++r) {
+    const double g = x[r], h = y[r];
+    x[r] = g - s * (h + g * tau);
+    y[r] = h + s * (g - h * tau);
+  }
+}
+
+// One rotation of the pair (p, q) on the full symmetric matrix a (row-major,
+// n x n) and the transposed eigenvectors vt (row k = eigenvector k). Rows p
+// and q are rotated in one contiguous pass and column q follows by symmetry.
+// Column p is brought up to date once after all pairs (p, q) of a sweep
+// (SyncColumn): until then only rows p and q > p are read, and the only
+// element of column p they hold, (q, p), is overwritten by the rotation. The
+// diagonal is not kept in a (d holds it), so the two diagonal elements
+// touched by the row pass are put back unchanged.
+void Rotate(double* a, double* vt, int32_t n, int32_t p, int32_t q, double s, double tau) {
+  double* rp = a + static_cast<size_t>(p) * n;
+  double* rq = a + static_cast<size_t>(q) * n;
+  const double app = rp[p], aqq = rq[q];
+  RotateRows(rp, rq, n, s, tau);
+  rp[p] = app;
+  rq[q] = aqq;
+  rp[q] = rq[p] = 0.0;
+  double* col = a + q;
+  for (int32_t r = 0; r < n; ++r, col += n) *col = rq[r];
+  RotateRows(vt + static_cast<size_t>(p) * n, vt + static_cast<size_t>(q) * n, n, s, tau);
+}
+
+void SyncColumn(double* a, int32_t n, int32_t p) {
+  const double* rp = a + static_cast<size_t>(p) * n;
+  double* col = a + p;
+  for (int32_t r = 0; r < n; ++r, col += n) *col = rp[r];
+}
+
+double OffDiagonalSum(const double* a, int32_t n) {
+  double sm = 0;
+  for (int32_t p = 0; p < n - 1; ++p) {
+    const double* row = a + static_cast<size_t>(p) * n;
+    for (int32_t q = p + 1; q < n; ++q) sm += std::fabs(row[q]);
+  }
+  return sm;
+}
+
+// The Jacobi iteration proper. False when aborted, when the matrix holds a
+// value that is not finite, or without convergence.
+bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>& d, int32_t n) {
+  std::vector<double> b(d), z(n, 0.0);
+  double* A = a.data();
+  for (int pass = 1; pass <= kMaxPasses; ++pass) {
+    QEL_qelbase::ReportProgress();
+    if (QEL_qelbase::AbortMathProc) return false;
+    const double sm = OffDiagonalSum(A, n);
+    if (sm == 0.0) return true;
+    if (!std::isfinite(sm)) return false;  // NaN or overflow would never converge
+    const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
+    for (int32_t p = 0; p < n - 1; ++p) {
+      for (int32_t q = p + 1; q < n; ++q) {
+        QEL_qelbase::ReportProgress();
+        if (QEL_qelbase::AbortMathProc) return false;
+        double& apq = A[static_cast<size_t>(p) * n + q];
+        const double g = 200.0 * std::fabs(apq);
+        if (pass > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
+          apq = 0.0;
+          A[static_cast<size_t>(q) * n + p] = 0.0;
+        } else if (std::fabs(apq) > thresh) {
+          double h = d[q] - d[p];
+          double t;
+          if (std::fabs(h) + g == std::fabs(h)) {
+            t = apq / h;
+          } else {
+            const double theta = 0.5 * h / apq;
+            t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
+            if (theta < 0.0) t = -t;
+          }
+          const double c = 1.0 / std::sqrt(1 + t * t);
+          const double s = t * c;
+          const double tau = s / (1.0 + c);
+          h = t * apq;
+          z[p] -= h;
+          z[q] += h;
+          d[p] -= h;
+          d[q] += h;
+          Rotate(A, vt.data(), n, p, q, s, tau);
+        }
+      }
+      SyncColumn(A, n, p);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      b[k] += z[k];
+      d[k] = b[k];
+      z[k] = 0.0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CalcEigVec(QEL_matrix::TMatrix& Mat) {
+  const int32_t n = Mat.NrOfColumns();
+  if (n != Mat.NrOfRows() || n > kMaxSize) return false;
+  QEL_qelbase::AbortMathProc = false;
+  std::vector<double> a, vt, d;
+  try {
+    a.resize(static_cast<size_t>(n) * n);
+    vt.assign(static_cast<size_t>(n) * n, 0.0);
+    d.resize(n);
+    Results().values.reserve(n);
+    Results().vectors.reserve(static_cast<size_t>(n) * n);
+  } catch (const std::bad_alloc&) {
+    throw EQELMath2Error("CalcEigVec: not enough memory");
+  }
+  // The full symmetric matrix from the upper triangle.
+  const double* m = Mat.Data();
+  const std::ptrdiff_t stride = Mat.Stride();
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = i; j < n; ++j) {
+      const double v = m[i * stride + j];
+      a[static_cast<size_t>(i) * n + j] = v;
+      a[static_cast<size_t>(j) * n + i] = v;
+    }
+    d[i] = a[static_cast<size_t>(i) * n + i];
+    vt[static_cast<size_t>(i) * n + i] = 1.0;
+  }
+  const bool ok = Jacobi(a, vt, d, n);
+
+  TEigenResults& r = Results();
+  r.n = n;
+  r.values.assign(d.begin(), d.end());
+  r.vectors.resize(static_cast<size_t>(n) * n);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t i = 0; i < n; ++i) r.vectors[static_cast<size_t>(i) * n + k] = vt[static_cast<size_t>(k) * n + i];
+
+  double* out = Mat.Data();
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) out[i * stride + j] = a[static_cast<size_t>(i) * n + j];
+  Mat.Changed();
+  return ok;
+}
+
+double GetEigenResult(int32_t Index, int32_t Idx) {
+  const TEigenResults& r = Results();
+  if (r.n == 0 || Index < 1 || Index > r.n || Idx < 0 || Idx > r.n) return 0.0;
+  if (Idx == 0) return r.values[Index - 1];
+  return r.vectors[static_cast<size_t>(Idx - 1) * r.n + (Index - 1)];
+}
+
+int32_t GetEigenSize() { return Results().n; }
+
+void RemoveEigenMatrix() {
+  TEigenResults& r = Results();
+  r.n = 0;
+  std::vector<double>().swap(r.values);
+  std::vector<double>().swap(r.vectors);
+}
+
+namespace detail {
+
+void ExchangeEigenPairs(int32_t i, int32_t j) {
+  TEigenResults& r = Results();
+  if (i < 1 || j < 1 || i > r.n || j > r.n || i == j) return;
+  std::swap(r.values[i - 1], r.values[j - 1]);
+  for (int32_t c = 0; c < r.n; ++c) {
+    double* row = r.vectors.data() + static_cast<size_t>(c) * r.n;
+    std::swap(row[i - 1], row[j - 1]);
+  }
+}
+
+void ScaleEigenvalues(double Factor) {
+  for (double& v : Results().values) v *= Factor;
+}
+
+double* EigenValues() { return Results().values.data(); }
+double* EigenVectors() { return Results().vectors.data(); }
+
+}  // namespace detail
+
+}  // namespace QEL_math2
