@@ -53,10 +53,14 @@ TEST(DataTableCSV, RoundTripsAreByteExactForEveryDelimiter) {
       ASSERT_EQ(back.NrOfRows(), 4);
       for (int32_t c = 1; c <= 4; ++c) EXPECT_EQ(back.GetColName(c), t.GetColName(c));
       for (int32_t r = 1; r <= 4; ++r) {
-        if (rowNames) EXPECT_EQ(back.GetRowName(r), t.GetRowName(r));
+        if (rowNames) {
+          EXPECT_EQ(back.GetRowName(r), t.GetRowName(r));
+        }
         for (int32_t c : {1, 2, 4}) {
           EXPECT_EQ(back.GetIsEmpty(c, r), !t.GetIsNumber(c, r));
-          if (t.GetIsNumber(c, r)) EXPECT_EQ(back.GetElem(c, r), t.GetElem(c, r));
+          if (t.GetIsNumber(c, r)) {
+            EXPECT_EQ(back.GetElem(c, r), t.GetElem(c, r));
+          }
         }
         EXPECT_EQ(back.GetElemNominal(3, r), t.GetElemNominal(3, r));
       }

@@ -13,16 +13,12 @@
 #include <qel/math/math2/cluster.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
+#include <qel/platform/system/system.h>
 #include "multivar_input.h"
 
 namespace qel_tool {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qel cluster: " << message << "\n";
-  return 1;
-}
 
 struct Method {
   const char* name;
@@ -72,7 +68,7 @@ void DrawDendrogram(const QEL_matrix::TIntMatrix& merges, const QEL_vector::TVec
   c.LineTo(left - 5, top - 1);
   c.Font().SetSize(9);
   c.TextOut(left, 8, title);
-  c.TextOut(4, top - 6, ShortestNumber(hmax).substr(0, 7));
+  c.TextOut(4, top - 6, QEL_platform::ShortestStr(hmax).substr(0, 7));
   c.TextOut(4, bottom - 6, "0");
   if (n <= 100) {
     for (int32_t i = 1; i <= n; ++i) {
@@ -132,7 +128,7 @@ int RunCluster(const Args& args) {
   for (int32_t k = 1; k <= n - 1; ++k) {
     const int32_t a = merges.GetVal(1, k), b = merges.GetVal(2, k);
     size[n + k] = size[a] + size[b];
-    std::cout << k << "\t" << a << "\t" << b << "\t" << n + k << "\t" << ShortestNumber(heights.GetVal(k)) << "\t"
+    std::cout << k << "\t" << a << "\t" << b << "\t" << n + k << "\t" << QEL_platform::ShortestStr(heights.GetVal(k)) << "\t"
               << size[n + k] << "\n";
   }
   if (!png.empty()) {

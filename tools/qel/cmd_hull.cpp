@@ -1,16 +1,18 @@
-// qel hull: the convex hull of a list of points and its area. Input: one
-// point per line, X and Y separated by blanks, TABs, a comma or a semicolon;
-// '#' starts a comment and lines without two numbers (a heading) are skipped.
+// qel hull: the convex hull of a list of points and its area. Input: a
+// numeric table (ReadNumTable) whose first two columns are X and Y; rows
+// with a missing number are skipped and counted.
 // Output: the hull's vertices counter-clockwise, "X TAB Y" per line, then
 // "area TAB A". With --png OUT.png the points and the hull are drawn too.
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include <qel/math/datatable/numtable.h>
 #include <qel/math/math2/polygon.h>
+#include <qel/platform/system/system.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
 
@@ -20,47 +22,22 @@ namespace {
 
 using QEL_qelbase::TPDblArray;
 
-// Two numbers at the start of the line, or false.
-bool ParsePoint(const std::string& line, double& x, double& y) {
-  const char* p = line.c_str();
-  auto skip = [&p] {
-    while (*p == ' ' || *p == '\t' || *p == ',' || *p == ';' || *p == '\r') ++p;
-  };
-  char* end = nullptr;
-  skip();
-  x = std::strtod(p, &end);
-  if (end == p) return false;
-  p = end;
-  skip();
-  y = std::strtod(p, &end);
-  return end != p;
-}
-
-// The points of a file ("-" standard input); rows counts the lines skipped.
-bool ReadPoints(const std::string& name, TPDblArray& points, long& skipped) {
-  std::ifstream file;
-  if (name != "-") {
-    file.open(name, std::ios::binary);
-    if (!file) return false;
-  }
-  std::istream& in = name == "-" ? std::cin : file;
-  std::string line;
-  double x, y;
-  while (std::getline(in, line)) {
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    if (ParsePoint(line, x, y))
-      points.push_back({x, y});
-    else
+// The points of a file ("-" standard input): the first two columns of a
+// numeric table; rows missing either number are skipped and counted.
+void ReadPoints(const std::string& name, TPDblArray& points, long& skipped) {
+  const QEL_datatable::TNumTable table = QEL_datatable::ReadNumTable(name);
+  if (table.NumCols < 2)
+    throw QEL_datatable::EQELDataTableError(name + ": points need two columns, X and Y");
+  for (int r = 1; r <= table.NumRows; ++r) {
+    const double x = table.Cell(1, r), y = table.Cell(2, r);
+    if (std::isnan(x) || std::isnan(y))
       ++skipped;
+    else
+      points.push_back({x, y});
   }
-  return true;
 }
 
-std::string Text(double v) {
-  char buffer[32];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-}
+std::string Text(double v) { return QEL_platform::ShortestStr(v); }
 
 // The points as grey dots and the hull as a shaded outline with red corners,
 // scaled to fit a 480-pixel square (Y upwards).
@@ -116,15 +93,16 @@ int Run(const Args& args) {
   if (file.empty()) return UsageError("hull: one FILE is needed ('-' for standard input)");
   TPDblArray points;
   long skipped = 0;
-  if (!ReadPoints(file, points, skipped)) {
-    std::cerr << "qel hull: " << file << ": cannot open\n";
-    return 1;
+  try {
+    ReadPoints(file, points, skipped);
+  } catch (const QEL_qelbase::EQELError& e) {
+    return Fail(e.Message());
   }
   if (points.empty()) {
     std::cerr << "qel hull: " << file << ": no points\n";
     return 1;
   }
-  if (skipped > 0) std::cerr << "qel hull: skipped " << skipped << " line(s) without two numbers\n";
+  if (skipped > 0) std::cerr << "qel hull: skipped " << skipped << " row(s) without two numbers\n";
   const TPDblArray hull = QEL_math2::Convex2DHull(points);
   for (const auto& p : hull) std::cout << Text(p.X) << '\t' << Text(p.Y) << '\n';
   std::cout << "area\t" << Text(QEL_math2::PolygonArea(hull)) << '\n';

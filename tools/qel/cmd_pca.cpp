@@ -13,16 +13,12 @@
 #include <qel/math/math2/eigen.h>
 #include <qel/math/math2/multivar.h>
 #include "command.h"
+#include <qel/platform/system/system.h>
 #include "multivar_input.h"
 
 namespace qel_tool {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qel pca: " << message << "\n";
-  return 1;
-}
 
 int RunPca(const Args& args) {
   int32_t mode = 1;
@@ -55,12 +51,12 @@ int RunPca(const Args& args) {
     const double v = QEL_math2::GetEigenResult(k, 0);
     const double share = total > 0 ? v / total : 0;
     cumulative += share;
-    std::cout << "component\t" << k << "\t" << ShortestNumber(v) << "\t" << ShortestNumber(share) << "\t"
-              << ShortestNumber(cumulative) << "\n";
+    std::cout << "component\t" << k << "\t" << QEL_platform::ShortestStr(v) << "\t" << QEL_platform::ShortestStr(share) << "\t"
+              << QEL_platform::ShortestStr(cumulative) << "\n";
   }
   for (int32_t i = 1; i <= p; ++i) {
     std::cout << "loading\t" << t.names[i - 1];
-    for (int32_t k = 1; k <= p; ++k) std::cout << "\t" << ShortestNumber(QEL_math2::GetEigenResult(k, i));
+    for (int32_t k = 1; k <= p; ++k) std::cout << "\t" << QEL_platform::ShortestStr(QEL_math2::GetEigenResult(k, i));
     std::cout << "\n";
   }
   QEL_math2::RemoveEigenMatrix();

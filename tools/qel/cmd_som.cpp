@@ -21,11 +21,6 @@ namespace qel_tool {
 
 namespace {
 
-int Fail(const std::string& message) {
-  std::cerr << "qel som: " << message << "\n";
-  return 1;
-}
-
 bool PositiveInt(const std::string& text, int32_t& v) {
   int64_t x;
   if (!QEL_platform::ParseIntegerToken(text, 32, x) || x < 1) return false;
@@ -117,7 +112,7 @@ int Map(const Args& args) {
     int32_t x = 0, y = 0;
     double dist = 0;
     map.ApplyIt(row, x, y, dist);
-    std::cout << r << "\t" << x << "\t" << y << "\t" << ShortestNumber(dist) << "\n";
+    std::cout << r << "\t" << x << "\t" << y << "\t" << QEL_platform::ShortestStr(dist) << "\n";
   }
   return 0;
 }

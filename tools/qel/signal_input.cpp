@@ -1,36 +1,27 @@
 #include "signal_input.h"
 
-#include <qel/platform/sysutils/sysutils.h>
-#include <qel/platform/textfile/textfile.h>
-#include <qel/platform/textfile/textfile_numbers.h>
+#include <cmath>
+
+#include <qel/math/datatable/numtable.h>
 
 namespace qel_tool {
 
 bool ReadSignal(const std::string& FileName, std::vector<double>& Values, std::string& Error) {
   Values.clear();
-  QEL_platform::TTextFile file(FileName == "-" ? "" : FileName);  // "" is standard input
+  QEL_datatable::TNumTable table;
   try {
-    file.Reset();
-    for (int line = 1; !file.Eof(); ++line) {
-      std::string text;
-      file.Readln(text);
-      const size_t a = text.find_first_not_of(" \t\r");
-      if (a == std::string::npos || text[a] == '#') continue;
-      const size_t b = text.find_first_of(" \t\r,;", a);
-      const std::string field = text.substr(a, b == std::string::npos ? std::string::npos : b - a);
-      double x;
-      if (!QEL_platform::ParseRealToken(field, x)) {
-        Error = FileName + ", line " + std::to_string(line) + ": '" + field + "' is not a number";
-        file.Close();
-        return false;
-      }
-      Values.push_back(x);
-    }
-    file.Close();
-  } catch (const QEL_platform::Exception& e) {
-    Error = FileName + ": " + e.what();
+    table = QEL_datatable::ReadNumTable(FileName);
+  } catch (const QEL_qelbase::EQELError& e) {
+    Error = e.Message();
     return false;
   }
+  Values = table.Column(1);
+  for (size_t i = 0; i < Values.size(); ++i)
+    if (std::isnan(Values[i])) {
+      Error = FileName + ": row " + std::to_string(i + 1) + ": a missing value";
+      Values.clear();
+      return false;
+    }
   if (Values.empty()) {
     Error = FileName + ": no numbers";
     return false;
