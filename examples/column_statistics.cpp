@@ -8,8 +8,8 @@
 #include <qel/math/vector/vector.h>
 
 int main(int argc, char** argv) {
-  const std::string file = argc > 1 ? argv[1] : "data/datatable/plots.csv";
-  const std::string column = argc > 2 ? argv[2] : "height";
+  const std::string file = argc > 1 ? argv[1] : "data/math2/iris.csv";
+  const std::string column = argc > 2 ? argv[2] : "petal_length";
   try {
     const QEL_datatable::TNumTable table = QEL_datatable::ReadNumTable(file);
     const int col = QEL_datatable::FindNumTableColumn(table, column);

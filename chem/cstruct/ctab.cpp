@@ -6,6 +6,8 @@
 
 #include <qel/base/univconst/univconst.h>
 #include <qel/chem/cdata/cdata.h>
+#include <qel/math/math2/multivar.h>
+#include <qel/math/matrix/matrix.h>
 #include <qel/base/stringl/stringl_case.h>
 
 namespace QEL_cstruct {
@@ -466,32 +468,30 @@ double TCTab::CalcMolExtents(double& xmin, double& ymin, double& xmax, double& y
   return nb > 0 ? len / nb : 0.0;
 }
 
-namespace {
-
-// The angle of the major principal axis of points (x, y): the direction of
-// the eigenvector of the larger eigenvalue of their 2x2 covariance matrix.
-double MajorAxisAngle(double sxx, double syy, double sxy) { return 0.5 * std::atan2(2 * sxy, sxx - syy); }
-
-}  // namespace
-
 void TCTab::RotateWithPCA() {
   if (natoms_ < 2) return;
+  // The principal components of the x-y coordinates (covariance about the
+  // centroid) through the multivariate module; its first eigenvector is the
+  // direction of largest spread. Its sign is free, so it is taken with a
+  // non-negative x (y for a vertical axis), which keeps the turn within
+  // -90..+90 degrees and the result independent of the solver's choice.
+  QEL_matrix::TMatrix xy(2, natoms_);
   double cx = 0, cy = 0;
   for (int32_t i = 1; i <= natoms_; ++i) {
+    xy(1, i) = At(i).Coords[0];
+    xy(2, i) = At(i).Coords[1];
     cx += At(i).Coords[0];
     cy += At(i).Coords[1];
   }
   cx /= natoms_;
   cy /= natoms_;
-  double sxx = 0, syy = 0, sxy = 0;
-  for (int32_t i = 1; i <= natoms_; ++i) {
-    const double dx = At(i).Coords[0] - cx, dy = At(i).Coords[1] - cy;
-    sxx += dx * dx;
-    syy += dy * dy;
-    sxy += dx * dy;
-  }
-  const double phi = MajorAxisAngle(sxx, syy, sxy);
-  const double c = std::cos(phi), s = std::sin(phi);
+  if (!QEL_math2::CalcPrincComp(xy, 1, 2, 1, natoms_, 1, false)) return;
+  double c = QEL_math2::GetEigenResult(1, 1), s = QEL_math2::GetEigenResult(1, 2);
+  if (c < 0 || (c == 0 && s < 0)) c = -c, s = -s;
+  const double norm = std::hypot(c, s);
+  if (!(norm > 0)) return;
+  c /= norm;
+  s /= norm;
   for (int32_t i = 1; i <= natoms_; ++i) {
     const double dx = At(i).Coords[0] - cx, dy = At(i).Coords[1] - cy;
     At(i).Coords[0] = float(cx + c * dx + s * dy);

@@ -277,8 +277,9 @@ class TCTab : public QEL_platform::TComponent {
                         double& ymean) const;
   // Turns the structure in its x-y plane so that the direction of largest
   // spread of the atoms lies along x: rotation about the centroid of x and
-  // y by the principal axes of their covariance, z kept. Coordinates are
-  // not rounded. Nothing changes for fewer than two atoms.
+  // y by the principal axes of their covariance (CalcPrincComp, which leaves
+  // its results in the multivariate module's eigen results), z kept.
+  // Coordinates are not rounded. Nothing changes for fewer than two atoms.
   void RotateWithPCA();
 
  private:

@@ -53,7 +53,7 @@
 #include <vector>
 
 #include <qel/base/qelbase/qelbase.h>
-#include <qel/geo/geodb/geodb_internal.h>
+#include <qel/geo/geodb/geodb_file.h>
 #include <qel/geo/geodb/geodb_types.h>
 #include <qel/platform/classes/classes.h>
 #include <qel/platform/streams/streams.h>

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <qel/geo/geodb/geodb_internal.h>
+#include <qel/geo/geodb/geodb_file.h>
 #include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_GeoDB::detail {

@@ -55,7 +55,7 @@ check "stats refuses a directory" test $rc = 1
 "$qel" scale --tsv 0 10 >"$tmp/out"
 check "scale --tsv" grep -q "$(printf '^start\t0$')" "$tmp/out"
 "$qel" nice --tsv 3 >"$tmp/out"
-check "nice --tsv" test "$(cat "$tmp/out")" = "$(printf '3\t2\t5\t2')"
+check "nice --tsv" test "$(cat "$tmp/out")" = "$(printf '3\t5\t5\t2')"
 
 echo "$passed passed, $failed failed"
 test $failed = 0

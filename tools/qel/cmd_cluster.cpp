@@ -14,6 +14,7 @@
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/textfile_numbers.h>
 #include "multivar_input.h"
 
 namespace qel_tool {

@@ -14,6 +14,7 @@
 #include <qel/math/math2/multivar.h>
 #include "command.h"
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/textfile_numbers.h>
 #include "multivar_input.h"
 
 namespace qel_tool {

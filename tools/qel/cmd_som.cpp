@@ -14,6 +14,7 @@
 
 #include <qel/math/kohonen/kohonen.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/textfile_numbers.h>
 #include "command.h"
 #include "multivar_input.h"
 
