@@ -139,11 +139,15 @@ bool TGeoCalibration::AddCalibPoint(TGratLineKind Kind, double Value, int32_t X,
 bool TGeoCalibration::AddCalibPoint(double Lat, double Long, int32_t X, int32_t Y) {
   if (model_ == cmParabolicIp || model_ == cmUTM || model_ == cmUndefined)
     Fail("current calibration model does not support this version of AddCalibPoint");
+  return AppendCalPoint({Lat, Long, X, Y});
+}
+
+bool TGeoCalibration::AppendCalPoint(const TCalPoint& Point) {
   if (data_.NumCalPoints >= kMaxCalPoints) {
     Changed();
     return false;
   }
-  data_.CalPoints[data_.NumCalPoints++] = {Lat, Long, X, Y};
+  data_.CalPoints[data_.NumCalPoints++] = Point;
   RecalcCalibration();
   return true;
 }
@@ -153,13 +157,7 @@ bool TGeoCalibration::AddCalibPoint(double Northing, double Easting, int32_t Zon
   if (model_ != cmUTM) Fail("current calibration model does not support this version of AddCalibPoint");
   if (Zone != data_.UTMZone || (Hemisphere == QEL_geobasics::hemiSouth) != data_.UTMSouth)
     Fail("UTM zone parameter changed");
-  if (data_.NumCalPoints >= kMaxCalPoints) {
-    Changed();
-    return false;
-  }
-  data_.CalPoints[data_.NumCalPoints++] = {Northing, Easting, X, Y};
-  RecalcCalibration();
-  return true;
+  return AppendCalPoint({Northing, Easting, X, Y});
 }
 
 bool TGeoCalibration::RemoveCalibPoint(TGratLineKind Kind, double Value, int32_t X, int32_t Y) {

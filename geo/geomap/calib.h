@@ -240,6 +240,7 @@ class TGeoCalibration : public QEL_platform::TComponent {
  private:
   [[noreturn]] void Fail(const std::string& Text) const;
   void Changed();
+  bool AppendCalPoint(const TCalPoint& Point);
   bool UTMPointToGeo(double Northing, double Easting, double& Lat, double& Long) const;
   bool GratToGeo(double X, double Y, double& Lat, double& Long) const;
   bool GratToPixel(double Lat, double Long, double& X, double& Y) const;
