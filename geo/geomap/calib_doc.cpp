@@ -66,18 +66,46 @@ std::string Unescape(const std::string& s) {
   return r;
 }
 
-// The value of Name="..." in a header line: the text after it up to the
-// next quote, blanks around removed; "" when absent. The name must start
-// the line or follow a blank, so "map=" is not found inside "geomap=".
-std::string HeaderAttrib(const std::string& Line, const std::string& Name) {
-  const std::string lower = Lower(Line), key = Name + "=\"";
-  for (size_t p = lower.find(key); p != std::string::npos; p = lower.find(key, p + 1)) {
-    if (p > 0 && static_cast<unsigned char>(lower[p - 1]) > ' ') continue;
-    const size_t start = p + key.size(), end = Line.find('"', start);
-    return Trim(Line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+// The attributes of the root tag in a header line, read left to right as
+// name="value" (or bare name=value) pairs, so that a value holding the text
+// of another attribute is never taken for it. Names are lower-cased, values
+// have the blanks around them removed; the first of equal names counts.
+class THeader {
+ public:
+  explicit THeader(const std::string& Line) {
+    const size_t root = Lower(Line).find("<geomap");
+    size_t i = root == std::string::npos ? Line.size() : root + 7;
+    auto blank = [&](size_t k) { return static_cast<unsigned char>(Line[k]) <= ' '; };
+    while (i < Line.size()) {
+      while (i < Line.size() && blank(i)) ++i;
+      const size_t n0 = i;
+      while (i < Line.size() && !blank(i) && Line[i] != '=' && Line[i] != '>') ++i;
+      const std::string name = Lower(Line.substr(n0, i - n0));
+      if (i >= Line.size() || Line[i] == '>') break;
+      if (Line[i] != '=') continue;
+      ++i;
+      std::string value;
+      if (i < Line.size() && Line[i] == '"') {
+        const size_t end = Line.find('"', i + 1);
+        value = Line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        i = end == std::string::npos ? Line.size() : end + 1;
+      } else {
+        const size_t v0 = i;
+        while (i < Line.size() && !blank(i) && Line[i] != '>') ++i;
+        value = Line.substr(v0, i - v0);
+      }
+      if (!name.empty()) attribs_.emplace_back(name, Trim(value));
+    }
   }
-  return "";
-}
+  std::string operator[](const std::string& Name) const {
+    for (const auto& [n, v] : attribs_)
+      if (n == Name) return v;
+    return "";
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> attribs_;
+};
 
 bool FindHeader(QEL_platform::TStream& Stream, const std::string& DataID, std::string& Header) {
   bool eos = false;
@@ -85,7 +113,7 @@ bool FindHeader(QEL_platform::TStream& Stream, const std::string& DataID, std::s
     std::string line = ReadLnStream(Stream, eos, 0);
     const std::string lower = Lower(line);
     if (lower.find("<geomap") == std::string::npos || lower.find("qelkitset") == std::string::npos) continue;
-    if (!DataID.empty() && Lower(HeaderAttrib(line, "id")) != Lower(Trim(DataID))) continue;
+    if (!DataID.empty() && Lower(Unescape(THeader(line)["id"])) != Lower(Trim(DataID))) continue;
     Header = line;
     return true;
   }
@@ -279,9 +307,9 @@ bool ParseCalibData(QEL_platform::TStream& Stream, const std::string& DataID, TC
   if (!FindHeader(Stream, DataID, header)) return false;
   TCalibData data = CalibData;
   data.NumGratLines = 0;
-  const TCalibModel model = ModelByName(HeaderAttrib(header, "model"), cmBiquadraticPn, Notes);
-  data.MapName = Unescape(HeaderAttrib(header, "map"));
-  data.Caption = Unescape(HeaderAttrib(header, "caption"));
+  const TCalibModel model = ModelByName(THeader(header)["model"], cmBiquadraticPn, Notes);
+  data.MapName = Unescape(THeader(header)["map"]);
+  data.Caption = Unescape(THeader(header)["caption"]);
   ReadElements(Stream, "ParseCalibData: ", false, data, Notes);
   CalibData = data;
   Model = model;
@@ -320,9 +348,9 @@ bool TGeoCalibration::LoadCalDataFromXML(QEL_platform::TStream& Stream, const st
   if (!FindHeader(Stream, DataID, header)) return false;
   std::vector<std::string> notes;
   TCalibData data;  // cleared, as before every load
-  data.MapName = Unescape(HeaderAttrib(header, "map"));
-  data.Caption = Unescape(HeaderAttrib(header, "caption"));
-  const TCalibModel model = ModelByName(HeaderAttrib(header, "model"), cmUndefined, &notes);
+  data.MapName = Unescape(THeader(header)["map"]);
+  data.Caption = Unescape(THeader(header)["caption"]);
+  const TCalibModel model = ModelByName(THeader(header)["model"], cmUndefined, &notes);
   // The elements go into a copy, so a malformed document leaves the
   // calibration as it was.
   ReadElements(Stream, "Component \"" + Name() + "\": ", true, data, &notes);

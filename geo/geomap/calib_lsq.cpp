@@ -29,7 +29,7 @@ bool SolveLeastSquares(const std::vector<double>& Design, int NumCols,
   for (int k = 1; k <= NumCols; ++k)
     if (w(k) < 1e-14 * wmax) w(k) = 0;
   for (size_t r = 0; r < Rhs.size(); ++r) {
-    TVector b(std::span<const double>(*Rhs[r]));
+    TVector b{std::span<const double>(*Rhs[r])};
     TVector x(NumCols);
     if (!QEL_matrix::SVDBackSubstitution(&a, &v, &w, nullptr, &x, &b)) return false;
     for (int k = 0; k < NumCols; ++k) Solutions[r][k] = x(k + 1);

@@ -394,6 +394,12 @@ TEST(CalibDoc, UnknownNamesAndOddContent) {
   EXPECT_EQ(c.Data().Ellipsoid, QEL_geobasics::gelWGS84);
   EXPECT_EQ(c.LoadNotes().size(), 2u);
 
+  // Attributes are read in order: text of one inside another's value is no attribute.
+  EXPECT_TRUE(Parse("<geomap sig=\"QELKitset\" map=\"a caption=&quot;b model=\" caption=\"c\">\n</geomap>", d, m));
+  EXPECT_EQ(d.MapName, "a caption=\"b model=");
+  EXPECT_EQ(d.Caption, "c");
+  EXPECT_EQ(m, cmBiquadraticPn);
+
   // Missing model: biquadratic for the parser.
   EXPECT_TRUE(Parse("<geomap sig=\"qelkitset\">\n</geomap>", d, m));
   EXPECT_EQ(m, cmBiquadraticPn);
