@@ -5,6 +5,55 @@
 
 namespace QEL_stringl {
 
+std::string Latin1ToUtf8(const std::string& S) {
+  std::string out;
+  out.reserve(S.size());
+  for (unsigned char c : S) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToLatin1(const std::string& S, char Replacement) {
+  std::string out;
+  out.reserve(S.size());
+  size_t i = 0;
+  while (i < S.size()) {
+    const unsigned char c = static_cast<unsigned char>(S[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // The length and first bits the lead byte announces; 0 for a byte that
+    // cannot start a character (a stray continuation byte, C0, C1, F5..FF).
+    const int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    uint32_t code = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    int got = 1;
+    while (len > 0 && got < len && i + got < S.size() &&
+           (static_cast<unsigned char>(S[i + got]) & 0xC0) == 0x80) {
+      code = code << 6 | (static_cast<unsigned char>(S[i + got]) & 0x3F);
+      ++got;
+    }
+    if (len == 0 || got < len) {  // malformed: replace the lead byte only
+      out += Replacement;
+      ++i;
+      continue;
+    }
+    // Overlong forms never stand for a Latin-1 character: a byte must not
+    // slip through in disguise.
+    const bool overlong = (len == 3 && code < 0x800) || (len == 4 && code < 0x10000);
+    out += code <= 0xFF && !overlong ? static_cast<char>(code) : Replacement;
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
 namespace {
 
 using Table = std::array<uint8_t, 256>;

@@ -18,6 +18,14 @@
 
 namespace QEL_stringl {
 
+// The libraries' strings are Latin-1 (one byte per character); terminals,
+// source files and most data today are UTF-8. Latin1ToUtf8 is exact.
+// Utf8ToLatin1 turns every character U+0000..U+00FF into its byte and
+// anything else (characters beyond Latin-1 and malformed sequences, one
+// replacement per bad byte) into Replacement.
+std::string Latin1ToUtf8(const std::string& S);
+std::string Utf8ToLatin1(const std::string& S, char Replacement = '?');
+
 char LowerCaseChar(char Ch);  // ASCII only
 char UpperCaseChar(char Ch);  // ASCII only
 std::string LowerCase(std::string S);

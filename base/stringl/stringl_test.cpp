@@ -7,6 +7,28 @@
 namespace QEL_stringl {
 namespace {
 
+TEST(Utf8, ConvertsToAndFromLatin1) {
+  const std::string latin1 = "Z\xFCrich \xB0" "C \xE9t\xE9 \xFF";
+  const std::string utf8 = "Z\xC3\xBCrich \xC2\xB0" "C \xC3\xA9t\xC3\xA9 \xC3\xBF";
+  EXPECT_EQ(Latin1ToUtf8(latin1), utf8);
+  EXPECT_EQ(Utf8ToLatin1(utf8), latin1);
+  struct Case {
+    const char* utf8;
+    const char* latin1;
+  } cases[] = {
+      {"\xE2\x82\xAC" "5", "?5"},       // the euro sign is not Latin-1
+      {"\xF0\x9F\x98\x80!", "?!"},  // nor is anything beyond the BMP
+      {"a\xC3", "a?"},                 // cut short at the end
+      {"\x80x", "?x"},                 // a stray continuation byte
+      {"\xC3(", "?("},                 // a lead byte without its continuation
+      {"\xC1\x81", "??"},             // overlong two-byte form of "A"
+      {"\xE0\x81\x81", "?"},         // overlong three-byte form of "A"
+      {"\xF8\x88\x80\x80\x80", "?????"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+  EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC", '_'), "_");
+}
+
 TEST(Trim, BlanksAndChars) {
   EXPECT_EQ(StripLTBlanks("  a b  "), "a b");
   EXPECT_EQ(StripLTBlanks("   "), "");

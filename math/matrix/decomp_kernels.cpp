@@ -1,4 +1,5 @@
 #include <qel/math/matrix/decomp_kernels.h>
+#include <qel/math/matrix/kernel_choice.h>
 
 #include <cstring>
 
@@ -54,43 +55,22 @@ namespace avx512 {
 
 namespace {
 
-struct TNamedKernels {
-  const char* name;
-  TKernels kernels;
-  bool (*usable)();
+const TNamedKernels<TKernels> kAll[] = {
+#ifdef QEL_WIDE_KERNELS
+    {"avx512", {avx512::Dot, avx512::Axpy, avx512::Rotate, avx512::GemmSub}, CpuHasAvx512},
+    {"avx2", {avx2::Dot, avx2::Axpy, avx2::Rotate, avx2::GemmSub}, CpuHasAvx2},
+#endif
+    {"sse2", {sse2::Dot, sse2::Axpy, sse2::Rotate, sse2::GemmSub}, CpuAlways},
 };
 
-const TNamedKernels kAll[] = {
-#ifdef QEL_WIDE_KERNELS
-    {"avx512", {avx512::Dot, avx512::Axpy, avx512::Rotate, avx512::GemmSub},
-     [] { return bool(__builtin_cpu_supports("avx512f")); }},
-    {"avx2", {avx2::Dot, avx2::Axpy, avx2::Rotate, avx2::GemmSub}, [] { return bool(__builtin_cpu_supports("avx2")); }},
-#endif
-    {"sse2", {sse2::Dot, sse2::Axpy, sse2::Rotate, sse2::GemmSub}, [] { return true; }},
-};
-
-const TNamedKernels* Best() {
-#ifdef QEL_WIDE_KERNELS
-  __builtin_cpu_init();  // this may run before the run-time library's own constructors
-#endif
-  for (const auto& k : kAll)
-    if (k.usable()) return &k;
-  return &kAll[0];
-}
-
-const TNamedKernels* current = Best();
+TKernelChoice choice(kAll);
 
 }  // namespace
 
-const TKernels& Kernels() { return current->kernels; }
+const TKernels& Kernels() { return choice.Kernels(); }
 
-const char* KernelName() { return current->name; }
+const char* KernelName() { return choice.Name(); }
 
-const char* UseKernels(const char* Name) {
-  const char* previous = current->name;
-  for (const auto& k : kAll)
-    if (std::strcmp(k.name, Name) == 0 && k.usable()) current = &k;
-  return previous;
-}
+const char* UseKernels(const char* Name) { return choice.Use(Name); }
 
 }  // namespace QEL_matrix::detail

@@ -58,11 +58,11 @@ int Append(const Args& args) {
   if (args.size() < 3 || !SlotBounds(args, 3, first, last)) return UsageError("mat4d append FILE SOURCE [FIRST LAST]");
   TMat4D source;
   if (!source.LoadBinary(args[2], 0, 0)) {
-    std::cerr << "qel: " << args[2] << ": not a 4-D array file\n";
+    std::cerr << "qel mat4d: " << args[2] << ": not a 4-D array file\n";
     return 1;
   }
   if (!source.AppendToBinaryFile(args[1], first, last)) {
-    std::cerr << "qel: " << args[1] << ": not a 4-D array file, or no time slot chosen\n";
+    std::cerr << "qel mat4d: " << args[1] << ": not a 4-D array file, or no time slot chosen\n";
     return 1;
   }
   int32_t nc, nr, nl, nt;
@@ -78,14 +78,14 @@ int Info(const Args& args) {
   int32_t nc, nr, nl, nt;
   std::string id;
   if (!TMat4D::ReadBinaryHeader(args[1], nc, nr, nl, nt, id)) {
-    std::cerr << "qel: " << args[1] << ": not a 4-D array file\n";
+    std::cerr << "qel mat4d: " << args[1] << ": not a 4-D array file\n";
     return 1;
   }
   std::cout << "columns " << nc << ", rows " << nr << ", layers " << nl << ", time slots " << nt << ", id \"" << id
             << "\"\n";
   TMat4D m;
   if (!m.LoadBinary(args[1], first, last)) {
-    std::cerr << "qel: " << args[1] << ": no time slot chosen\n";
+    std::cerr << "qel mat4d: " << args[1] << ": no time slot chosen\n";
     return 1;
   }
   double mn, mx, mean, var;
@@ -103,7 +103,7 @@ int RunMat4D(const Args& args) {
     if (!args.empty() && args[0] == "append") return Append(args);
     if (!args.empty() && args[0] == "info") return Info(args);
   } catch (const QEL_platform::Exception& e) {
-    std::cerr << "qel: " << e.Message() << "\n";
+    std::cerr << "qel mat4d: " << e.Message() << "\n";
     return 1;
   }
   return UsageError("mat4d make|append|info ...");
