@@ -577,8 +577,10 @@ void TGeoCalibration::CalcExtentsAndResolution() {
   if (!PixelToGeo(0, row, p1.Lat, p1.Long) || !PixelToGeo(w, row, p2.Lat, p2.Long)) return;
   // The great circle takes the short way round; a row spanning more than
   // half the globe is measured in pieces of at most 90 degrees.
+  // A row across more than two turns of the globe is no map: unknown.
   const double span = std::fabs(p2.Long - p1.Long);
-  const int pieces = span <= 180 ? 1 : static_cast<int>(std::min(std::ceil(span / 90), 1e6));
+  if (span > 720) return;
+  const int pieces = span <= 180 ? 1 : static_cast<int>(std::ceil(span / 90));
   double d = 0;
   TGeoPos a = p1;
   for (int k = 1; k <= pieces; ++k) {

@@ -44,7 +44,8 @@
 //   (success) or after 100 steps or beyond 50000 pixels (failure).
 // - The resolution of a map wider than 180 degrees of longitude is measured
 //   along the middle row in pieces of at most 90 degrees, so that the
-//   great-circle distance never takes the short way round.
+//   great-circle distance never takes the short way round; beyond 720
+//   degrees (two turns of the globe) it is 0, unknown.
 #pragma once
 
 #include <array>
