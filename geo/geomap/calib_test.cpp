@@ -174,6 +174,12 @@ TEST(Calib, AffineExactPointsAndUndefined) {
   // 2 degrees of longitude at 47.5 N over 1000 pixels.
   EXPECT_NEAR(c.Data().Resolution, 6378000 * 2 * std::numbers::pi / 180 * std::cos(47.5 * std::numbers::pi / 180) / 1000, 0.05);
 
+  const TCoords square{{{1, 1}, {0, 1}, {0, 2}, {1, 2}}};
+  EXPECT_TRUE(PositionInMap(0.5, 1.5, square));
+  EXPECT_FALSE(PositionInMap(0.5, 2, square));
+  EXPECT_FALSE(PositionInMap(1, 1.5, square));
+  EXPECT_FALSE(PositionInMap(1.5, 1.5, square));
+
   c.SetImageSize(0, 500);
   EXPECT_EQ(c.Data().Resolution, 0);
 
