@@ -416,7 +416,24 @@ void TChemGraph::DispElemSymb(int32_t a, TCGDispMode Mode, double Scale, double 
     Canvas.Font().SetColor(colour);
     Canvas.Brush().SetStyle(bsClear);
   }
-  Canvas.TextOut(px - Canvas.TextWidth(text) / 2, py - Canvas.TextHeight(text) / 2, text);
+  const TPoint extent = LabelExtent(Canvas, text);
+  Canvas.TextOut(px - extent.X / 2, py - extent.Y / 2, text);
+}
+
+TPoint TChemGraph::LabelExtent(TCanvas& Canvas, const std::string& Text) {
+  const TFont& f = Canvas.Font();
+  std::string key = f.Name();
+  key += '\0';
+  key += std::to_string(f.Height()) + ':' + std::to_string(f.PixelsPerInch()) + ':';
+  for (TFontStyle st : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) key += f.Style().Contains(st) ? '1' : '0';
+  key += char('0' + f.Quality());
+  key += Text;
+  auto it = extents_.find(key);
+  if (it != extents_.end()) return it->second;
+  if (extents_.size() > 4096) extents_.clear();
+  const TPoint p{Canvas.TextWidth(Text), Canvas.TextHeight(Text)};
+  extents_.emplace(key, p);
+  return p;
 }
 
 }  // namespace QEL_ChemGrph

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <qel/base/qelbase/types.h>
@@ -169,7 +170,12 @@ class TChemGraph : public QEL_platform::TGraphicControl {
   // of at most Limit pixels, and the centre of its extents.
   bool Fit(int32_t W, int32_t H, int32_t Limit, double& Scale, double& FontSize, double& CX, double& CY) const;
 
+  // Width and height of a label text in the canvas font: text metrics cost
+  // as much as drawing the glyphs, and the same few labels recur.
+  QEL_platform::TPoint LabelExtent(QEL_platform::TCanvas& Canvas, const std::string& Text);
+
   QEL_cstruct::TCTab* structure_;
+  std::map<std::string, QEL_platform::TPoint> extents_;
   QEL_platform::TColor color_bkg_ = QEL_platform::clBtnFace;
   QEL_platform::TColor color_structure_ = QEL_platform::clMaroon;
   QEL_platform::TColor color_shadow_ = 0x808080, color_highlight_ = 0xFFFFFF, color_dark_ = 0;
