@@ -227,9 +227,12 @@ void TChemGraph::DrawFrameOn(TCanvas& C, int32_t W, int32_t H) {
   C.LineTo(W - 1, 0);
 }
 
-bool TChemGraph::Fit(int32_t W, int32_t H, int32_t Limit, double& Scale, double& FontSize, double& CX,
-                     double& CY) const {
-  if (W <= 0 || H <= 0) return false;
+bool TChemGraph::Fit(int32_t W, int32_t H, int32_t Margin, int32_t Limit, double& Scale, double& FontSize,
+                     double& CX, double& CY) const {
+  // Sixteen pixels or less leave no room (and would divide by zero).
+  if (W <= 16 || H <= 16) return false;
+  W -= Margin;
+  H -= Margin;
   double xmin, ymin, xmax, ymax, xm, ym;
   const double b = structure_->CalcMolExtents(xmin, ymin, xmax, ymax, xm, ym);
   if (structure_->NAtoms() == 1) {
@@ -271,9 +274,7 @@ void TChemGraph::Paint() {
     c.TextOut((W - c.TextWidth(text)) / 2 + 2, (H - c.TextHeight(text)) / 2, text);
   } else if (draw_as_is_) {
     DrawMolRaw(display_mode_, 1, 0, 0, false, c, false);
-  } else if (W > 16 && H > 16) {
-    double scale, font, cx, cy;
-    Fit(W - 16, H - 16, max_bond_leng_, scale, font, cx, cy);
+  } else if (double scale, font, cx, cy; Fit(W, H, 16, max_bond_leng_, scale, font, cx, cy)) {
     c.Font().SetSize(int32_t(font));
     DrawMolRaw(display_mode_, scale, W / 2 - scale * cx, H / 2 + scale * cy, false, c);
   }
@@ -283,9 +284,9 @@ void TChemGraph::Paint() {
 void TChemGraph::ShowMoleculeInABox(TCanvas& Canvas, TCGDispMode Mode, int32_t Left, int32_t Top, int32_t Right,
                                     int32_t Bottom, int32_t LargestBond) {
   const int32_t W = Right - Left, H = Bottom - Top;
-  if (W <= 16 || H <= 16 || structure_->NAtoms() == 0) return;
+  if (structure_->NAtoms() == 0) return;
   double scale, font, cx, cy;
-  Fit(W, H, LargestBond, scale, font, cx, cy);
+  if (!Fit(W, H, 0, LargestBond, scale, font, cx, cy)) return;
   Canvas.Font().SetName("Courier New");
   Canvas.Font().SetSize(int32_t(font));
   DrawMolRaw(Mode, scale, (Left + Right) / 2 - scale * cx, (Top + Bottom) / 2 + scale * cy, false, Canvas);

@@ -166,9 +166,11 @@ class TChemGraph : public QEL_platform::TGraphicControl {
  private:
   void Redraw();
   void DrawFrameOn(QEL_platform::TCanvas& C, int32_t W, int32_t H);
-  // Scale and font size fitting the structure into W x H pixels with bonds
-  // of at most Limit pixels, and the centre of its extents.
-  bool Fit(int32_t W, int32_t H, int32_t Limit, double& Scale, double& FontSize, double& CX, double& CY) const;
+  // Scale and font size fitting the structure into W x H pixels less the
+  // margin, with bonds of at most Limit pixels, and the centre of its
+  // extents; false for 16 pixels or less.
+  bool Fit(int32_t W, int32_t H, int32_t Margin, int32_t Limit, double& Scale, double& FontSize, double& CX,
+           double& CY) const;
 
   // Width and height of a label text in the canvas font: text metrics cost
   // as much as drawing the glyphs, and the same few labels recur.

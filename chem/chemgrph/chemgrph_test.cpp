@@ -116,7 +116,7 @@ TEST(ChemGraph, ElementLabels) {
       {7, 0, {1}, "NH2"},        {7, 1, {1, 1, 1, 1}, "N+"}, {8, 0, {2}, "O"},   {7, 0, {4, 4}, "N"},
       {7, 0, {}, "NH3"},         {7, 1, {}, "NH4+"},         {7, -1, {1}, "NH-"}, {7, -1, {1, 1}, "N-"},
       {8, 0, {1}, "OH"},         {8, -1, {1}, "O-"},         {8, 1, {1}, "OH2+"}, {16, 0, {1, 1}, "S"},
-      {15, 1, {1, 1, 1}, "PH+"}, {11, 1, {}, "Na+"},         {17, -1, {}, "Cl-"}, {6, 2, {1}, "C"}, {7, -1, {}, "N"},
+      {15, 1, {1, 1, 1}, "PH+"}, {7, 1, {1, 1}, "NH2+"}, {7, 1, {2, 1}, "NH+"}, {11, 1, {}, "Na+"},         {17, -1, {}, "Cl-"}, {6, 2, {1}, "C"}, {7, -1, {}, "N"},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> Z{c.Z};
@@ -238,20 +238,33 @@ TEST(ChemGraph, BondEndsMakeRoomForLabels) {
 }
 
 TEST(ChemGraph, ClipBoundaryLimitsBondsAndLabels) {
-  TChemGraph g;
-  auto t = MakeTab({8, 8}, {{1, 2, 1}});
-  Load(g, *t, {{0, 0}, {200, 0}});
-  g.SetClipBoundary(diLeft, 10);
-  g.SetClipBoundary(diRight, 100);
-  EXPECT_EQ(g.GetClipBoundary(diRight), 100);
-  TBitmap b(220, 40);
-  b.Canvas().Brush().SetColor(clWhite);
-  b.Canvas().FillRect(Rect(0, 0, 220, 40));
-  g.DrawMolRaw(dmSkeleton, 1, 0, 20, true, b.Canvas());
-  const TInk ink = Ink(b);
-  ASSERT_FALSE(ink.Pixels.empty());
-  EXPECT_EQ(ink.Pixels.front().first, 14);
-  EXPECT_EQ(ink.Pixels.back().first, 95);  // 96, last pixel left out
+  // Both ends of a bond reaching out on both sides, numbered either way.
+  for (bool reversed : {false, true}) {
+    TChemGraph g;
+    auto t = MakeTab({8, 8}, {{1, 2, 1}});
+    Load(g, *t, {{reversed ? 200 : -50, 10}, {reversed ? -50 : 200, -10}});
+    g.SetClipBoundary(diLeft, 10);
+    g.SetClipBoundary(diRight, 100);
+    g.SetClipBoundary(diTop, 12);
+    g.SetClipBoundary(diBottom, 28);
+    EXPECT_EQ(g.GetClipBoundary(diRight), 100);
+    TBitmap b(220, 40);
+    b.Canvas().Brush().SetColor(clWhite);
+    b.Canvas().FillRect(Rect(0, 0, 220, 40));
+    g.DrawMolRaw(dmSkeleton, 1, 0, 20, true, b.Canvas());
+    const TInk ink = Ink(b);
+    ASSERT_FALSE(ink.Pixels.empty());
+    int xmin = 999, xmax = -1, ymin = 999, ymax = -1;
+    for (auto [x, y] : ink.Pixels) {
+      xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+      ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+    }
+    // From (14, 16) to (96, 24), the last pixel left out.
+    EXPECT_EQ(xmin, reversed ? 15 : 14) << reversed;
+    EXPECT_EQ(xmax, reversed ? 96 : 95) << reversed;
+    EXPECT_EQ(ymin, 16) << reversed;
+    EXPECT_EQ(ymax, 24) << reversed;
+  }
 }
 
 TEST(ChemGraph, AtomColourAndAttributes) {
@@ -286,7 +299,10 @@ TEST(ChemGraph, SmallControlsAndBoxesDrawNoStructure) {
     g.SetFrameStyle(QEL_qelbase::fsNone);
     g.SetBounds(0, 0, size, 40);
     g.Repaint();
+    g.DrawMolRaw(dmSkeleton, 7, 1, 2, false, g.Canvas());
+    g.Repaint();
     EXPECT_EQ(Count(g.Surface(), clMaroon), size == 17 ? 10 : 0) << size;
+    EXPECT_EQ(g.TransformScale() == 7, size <= 16) << size;  // no drawing, no transform
     TBitmap b(40, 40);
     g.ShowMoleculeInABox(b.Canvas(), dmSkeleton, 0, 0, size, 40, 30);
     EXPECT_EQ(Count(b, clMaroon) > 0, size == 17) << size;
