@@ -502,6 +502,62 @@ TEST(ChemGraph, LayoutImprovementMendsScrambledCoordinates) {
   EXPECT_LT(ymax - ymin, 400);
 }
 
+// Bonds that cross one another (sharing no atom).
+int Crossings(const QEL_cstruct::TCTab& t) {
+  std::vector<std::pair<int32_t, int32_t>> bonds;
+  for (int32_t a = 1; a <= t.NAtoms(); ++a)
+    for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)
+      if (const int32_t b = t.GetConnTo(a, k); b > a) bonds.push_back({a, b});
+  const auto side = [&](int32_t p, int32_t q, int32_t r) {
+    const double v = (t.GetCoords(q, 1) - t.GetCoords(p, 1)) * (t.GetCoords(r, 2) - t.GetCoords(p, 2)) -
+                     (t.GetCoords(q, 2) - t.GetCoords(p, 2)) * (t.GetCoords(r, 1) - t.GetCoords(p, 1));
+    return (v > 0) - (v < 0);
+  };
+  int n = 0;
+  for (size_t i = 0; i < bonds.size(); ++i)
+    for (size_t j = i + 1; j < bonds.size(); ++j) {
+      auto [a, b] = bonds[i];
+      auto [c, d] = bonds[j];
+      if (a == c || a == d || b == c || b == d) continue;
+      n += side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+    }
+  return n;
+}
+
+TEST(ChemGraph, LayoutImprovementOnScrambledReferenceRecords) {
+  const char* file = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "the SD files of rdkit-data are not installed";
+  auto recs = ReadSdAtomsAndBonds(file);
+  RandSeed = 2718;
+  int crossBefore = 0, crossAfter = 0;
+  double spreadBefore = 0, spreadAfter = 0;
+  int used = 0;
+  for (size_t r = 0; r < recs.size() && used < 5; r += 40) {
+    if (!recs[r].Fits) continue;
+    ++used;
+    TChemGraph g;
+    g.SetSuppressPaint(true);
+    Load(g, *recs[r].Tab);
+    QEL_cstruct::TCTab& t = g.Structure();
+    const int32_t side = int32_t(20 * std::sqrt(double(t.NAtoms())));
+    for (int32_t a = 1; a <= t.NAtoms(); ++a) {
+      t.SetCoords(a, 1, Random(side));
+      t.SetCoords(a, 2, Random(side));
+    }
+    const int c0 = Crossings(t);
+    const double s0 = BondSpread(t);
+    g.OptimizeMolShape(20);
+    const int c1 = Crossings(t);
+    const double s1 = BondSpread(t);
+    std::printf("  %-28s %2d atoms: crossings %3d -> %3d, bond-length spread %.3f -> %.3f\n",
+                recs[r].Name.c_str(), t.NAtoms(), c0, c1, s0, s1);
+    crossBefore += c0, crossAfter += c1, spreadBefore += s0, spreadAfter += s1;
+  }
+  ASSERT_GT(used, 0);
+  EXPECT_LT(crossAfter, crossBefore);
+  EXPECT_LT(spreadAfter, 0.8 * spreadBefore);
+}
+
 // Golden pictures of telling structures in every mode. QEL_UPDATE_GOLDEN=1
 // writes them anew (look at them before committing).
 TEST(ChemGraph, GoldenPictures) {
