@@ -59,7 +59,7 @@ class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> 
   // All three extents must be positive, else false and nothing changes.
   // Values in the common part are kept, new elements are 0; OnChange fires
   // when the size changed.
-  bool Resize(int32_t NCols, int32_t NRows, int32_t NLayers);
+  [[nodiscard]] bool Resize(int32_t NCols, int32_t NRows, int32_t NLayers);
   double GetVal(int32_t Col, int32_t Row, int32_t Layer) const {
     return shape_.Contains(Col, Row, Layer, 1) ? data_[shape_.Addr(Col, Row, Layer, 1)] : 0.0;
   }

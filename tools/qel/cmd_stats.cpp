@@ -159,7 +159,7 @@ int Run(const Args& args) {
   }
   QEL_vector::TVector v;
   const int32_t n = static_cast<int32_t>(c.values.size());
-  v.Resize(n);
+  if (!v.Resize(n)) return 1;  // never: the column holds numbers
   std::copy(c.values.begin(), c.values.end(), v.Data());
 
   double lo, hi, mean, var, q1, q2, q3, skew, kurt;
