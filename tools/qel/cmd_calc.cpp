@@ -74,10 +74,17 @@ bool SplitArgs(const std::string& command, const Args& args, const std::vector<s
   return true;
 }
 
+bool HasFlag(const Parsed& p, const std::string& flag) {
+  for (const auto& o : p.options)
+    if (o.first == flag) return true;
+  return false;
+}
+
 int RunRoman(const Args& args) {
   Parsed p;
   int status = 0;
-  if (!SplitArgs("roman", args, {}, {}, p, status)) return status;
+  if (!SplitArgs("roman", args, {"--tsv"}, {}, p, status)) return status;
+  const bool tsv = HasFlag(p, "--tsv");
   for (const auto& v : p.values) {
     int32_t n = 0;
     if (!ParseInt(v, n) || n < 1 || n > 29999) {
@@ -85,7 +92,7 @@ int RunRoman(const Args& args) {
       status = 1;
       continue;
     }
-    std::cout << n << " = " << Roman(n) << "\n";
+    std::cout << n << (tsv ? "\t" : " = ") << Roman(n) << "\n";
   }
   return status;
 }
@@ -122,7 +129,8 @@ int RunDeg(const Args& args) {
 int RunNice(const Args& args) {
   Parsed p;
   int status = 0;
-  if (!SplitArgs("nice", args, {}, {}, p, status)) return status;
+  if (!SplitArgs("nice", args, {"--tsv"}, {}, p, status)) return status;
+  const bool tsv = HasFlag(p, "--tsv");
   for (const auto& v : p.values) {
     double x = 0;
     if (!ParseNumber(v, x)) {
@@ -130,8 +138,12 @@ int RunNice(const Args& args) {
       status = 1;
       continue;
     }
-    std::cout << ShortestStr(x) << ": nearest " << ShortestStr(Round125(x)) << ", up " << ShortestStr(RoundPos125(x))
-              << ", down " << ShortestStr(RoundNeg125(x)) << "\n";
+    if (tsv)
+      std::cout << ShortestStr(x) << "\t" << ShortestStr(Round125(x)) << "\t" << ShortestStr(RoundPos125(x)) << "\t"
+                << ShortestStr(RoundNeg125(x)) << "\n";
+    else
+      std::cout << ShortestStr(x) << ": nearest " << ShortestStr(Round125(x)) << ", up "
+                << ShortestStr(RoundPos125(x)) << ", down " << ShortestStr(RoundNeg125(x)) << "\n";
   }
   return status;
 }
@@ -139,7 +151,8 @@ int RunNice(const Args& args) {
 int RunScale(const Args& args) {
   Parsed p;
   int status = 0;
-  if (!SplitArgs("scale", args, {}, {}, p, status)) return status;
+  if (!SplitArgs("scale", args, {"--tsv"}, {}, p, status)) return status;
+  const bool tsv = HasFlag(p, "--tsv");
   double low = 0, high = 0;
   int32_t ticks = 5;
   if (p.values.size() < 2 || p.values.size() > 3 || !ParseNumber(p.values[0], low) ||
@@ -148,14 +161,18 @@ int RunScale(const Args& args) {
   long double start = 0, distance = 0;
   uint16_t minor = 0;
   CalcScalePars(ticks, low, high, start, distance, minor);
-  std::cout << "start " << ShortestStr(static_cast<double>(start)) << ", distance "
-            << ShortestStr(static_cast<double>(distance)) << ", minor intervals " << minor << "\nticks";
+  if (tsv)
+    std::cout << "start\t" << ShortestStr(static_cast<double>(start)) << "\ndistance\t"
+              << ShortestStr(static_cast<double>(distance)) << "\nminor\t" << minor << "\nticks";
+  else
+    std::cout << "start " << ShortestStr(static_cast<double>(start)) << ", distance "
+              << ShortestStr(static_cast<double>(distance)) << ", minor intervals " << minor << "\nticks";
   // The ticks within the axis; a zero distance (Low = High) has one.
   const long double dir = low <= high ? 1 : -1;
   for (int k = 0; k < 1000; ++k) {
     long double tick = start + k * distance;
     if (dir * (tick - high) > 0.001L * std::fabs(distance) || (distance == 0 && k > 0)) break;
-    std::cout << " " << ShortestStr(static_cast<double>(tick));
+    std::cout << (tsv ? "\t" : " ") << ShortestStr(static_cast<double>(tick));
   }
   std::cout << "\n";
   return 0;
@@ -181,16 +198,18 @@ int RunEng(const Args& args) {
   return status;
 }
 
-const CommandRegistrar roman_command({"roman", "roman N...", "Roman numerals of whole numbers 1..29999", RunRoman});
+const CommandRegistrar roman_command({"roman", "roman [--tsv] N...", "Roman numerals of whole numbers 1..29999", RunRoman});
 const CommandRegistrar deg_command(
     {"deg", "deg [--deg|--dm|--dms] [--decimals N] ANGLE...",
      "angles (12.3456, -10.5, \"12 30 15\", 12d30mS) as degrees, degrees/minutes or "
      "degrees/minutes/seconds (default), N decimals in the last field",
      RunDeg});
 const CommandRegistrar nice_command(
-    {"nice", "nice X...", "the nearest 1-2-5 number (1, 2, 5 times a power of ten) and the next ones up and down",
+    {"nice", "nice [--tsv] X...",
+     "the nearest 1-2-5 number (1, 2, 5 times a power of ten) and the next ones up and down (--tsv: X, nearest, "
+     "up, down)",
      RunNice});
-const CommandRegistrar scale_command({"scale", "scale LOW HIGH [NTICKS]",
+const CommandRegistrar scale_command({"scale", "scale [--tsv] LOW HIGH [NTICKS]",
                                       "tick start, distance and minor intervals of a chart axis with about "
                                       "NTICKS (default 5) intervals, and its ticks",
                                       RunScale});

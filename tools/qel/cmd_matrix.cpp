@@ -1,26 +1,31 @@
 // qel matrix: determinant, inverse, singular values and condition number of a
 // matrix read from a text file.
 //
-// The file holds one matrix row per line, the numbers separated by blanks,
-// TABs or commas (so plain CSV works); empty lines and lines starting with
-// "#" are skipped. Every row must have the same count. Numbers are read
-// with the library's own scanner (a dot as the decimal separator, exponent
-// allowed).
+// The file is a numeric table as ReadNumTable reads it: one matrix row per
+// line, the numbers apart by blanks and TABs, by commas or by semicolons,
+// "#" comments, an optional row of column names (ignored). Every row must have
+// the same count and no cell may be missing. A file in the library's own text
+// form (TMatrix::StoreOnFile: a line "COLUMNS ROWS", then ROWS lines of
+// COLUMNS numbers) is read as that, and `inv --qel` writes that form, so the
+// tool and the library read each other's files.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <qel/math/datatable/numtable.h>
+#include <qel/math/datatable/records.h>
 #include <qel/platform/system/system.h>
-#include <qel/math/math1/math1.h>
 #include <qel/math/matrix/decomp.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/platform/sysutils/sysutils.h>
-#include <qel/platform/textfile/textfile.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -31,71 +36,90 @@ using QEL_matrix::TMatrix;
 
 using QEL_platform::ShortestStr;
 
+// Whether the lines of FileName have the shape of the library's text form: a
+// first line of two whole numbers C and R, then exactly R lines of C cells.
+bool LooksLikeStoredMatrix(const std::string& FileName) {
+  if (FileName == "-") return false;
+  std::ifstream in(FileName);
+  std::string line;
+  std::vector<size_t> cells;
+  long long c = -1, r = -1;
+  while (cells.size() < 2'000'000 && std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string w;
+    size_t n = 0;
+    while (words >> w) {
+      if (cells.empty() && n < 2) {
+        char* end = nullptr;
+        const long long v = std::strtoll(w.c_str(), &end, 10);
+        if (*end != 0 || v < 0) return false;
+        (n == 0 ? c : r) = v;
+      }
+      ++n;
+    }
+    if (n > 0) cells.push_back(n);
+  }
+  if (cells.empty() || cells[0] != 2 || !in.eof() || static_cast<long long>(cells.size()) != r + 1) return false;
+  for (size_t i = 1; i < cells.size(); ++i)
+    if (static_cast<long long>(cells[i]) != c) return false;
+  return true;
+}
+
 // Reads the matrix; on failure returns null and sets the message.
 std::unique_ptr<TMatrix> ReadMatrix(const std::string& name, std::string& error) {
-  std::vector<std::vector<double>> rows;
-  QEL_platform::TTextFile file(name);
+  if (LooksLikeStoredMatrix(name)) {
+    auto m = std::make_unique<TMatrix>();
+    if (m->LoadFromFile(name) && m->NrOfColumns() > 0 && m->NrOfRows() > 0) return m;
+    error = name + ": not a readable matrix file";
+    return nullptr;
+  }
+  QEL_datatable::TNumTable table;
   try {
-    file.Reset();
-    for (int line = 1; !file.Eof(); ++line) {
-      std::string text;
-      file.Readln(text);
-      std::vector<double> row;
-      const size_t first = text.find_first_not_of(" \t\r");
-      if (first != std::string::npos && text[first] == '#') continue;
-      size_t pos = 0;
-      while (pos < text.size()) {
-        const size_t start = text.find_first_not_of(" \t,\r", pos);
-        if (start == std::string::npos) break;
-        size_t end = text.find_first_of(" \t,\r", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string token = text.substr(start, end - start);
-        int32_t p = 1;
-        const double x = QEL_math1::IsValidFPNum(token, QEL_qelbase::dsDot)
-                             ? QEL_math1::ScanFPNum(token, true, 1, p)
-                             : std::nan("");
-        if (!std::isfinite(x)) {
-          error = name + ":" + std::to_string(line) + ": '" + token + "' is not a finite number";
-          return nullptr;
-        }
-        row.push_back(x);
-        pos = end;
-      }
-      if (row.empty()) continue;
-      if (!rows.empty() && row.size() != rows.front().size()) {
-        error = name + ":" + std::to_string(line) + ": " + std::to_string(row.size()) + " numbers, the first row has " +
-                std::to_string(rows.front().size());
-        return nullptr;
-      }
-      rows.push_back(std::move(row));
-    }
-    file.Close();
+    table = QEL_datatable::ReadNumTable(name);
   } catch (const QEL_platform::Exception& e) {
     error = e.Message();
     return nullptr;
   }
-  if (rows.empty()) {
-    error = name + ": no numbers";
+  if (table.NumRows == 0) {
+    error = QEL_datatable::SourceNameOf(name) + ": no numbers";
     return nullptr;
   }
   auto m = std::make_unique<TMatrix>();
-  const auto cols = static_cast<int32_t>(rows.front().size()), nrows = static_cast<int32_t>(rows.size());
+  const int32_t cols = table.NumCols, nrows = table.NumRows;
   m->Resize(cols, nrows);
-  for (int32_t r = 0; r < nrows; ++r)
-    for (int32_t c = 0; c < cols; ++c) m->Data()[r * m->Stride() + c] = rows[r][c];
+  for (int32_t r = 1; r <= nrows; ++r)
+    for (int32_t c = 1; c <= cols; ++c) {
+      const double x = table.Cell(c, r);
+      if (std::isnan(x)) {
+        error = QEL_datatable::SourceNameOf(name) + ": row " + std::to_string(r) + ", column " + std::to_string(c) +
+                ": a missing cell";
+        return nullptr;
+      }
+      m->Data()[(r - 1) * m->Stride() + (c - 1)] = x;
+    }
   return m;
 }
 
-int Fail(const std::string& message) {
-  std::cerr << "qel matrix: " << message << "\n";
-  return 1;
-}
-
-int RunMatrix(const Args& args) {
+int RunMatrix(const Args& all_args) {
+  // Options anywhere: --tsv (TAB between the elements of a row) and --qel
+  // (the inverse in the library's text form).
+  bool tsv = false, stored_form = false;
+  Args args;
+  for (const std::string& a : all_args) {
+    if (a == "--tsv")
+      tsv = true;
+    else if (a == "--qel")
+      stored_form = true;
+    else if (a.size() > 1 && a[0] == '-' && a[1] == '-')
+      return UsageError("matrix: unknown option '" + a + "'");
+    else
+      args.push_back(a);
+  }
   if (args.size() != 2) return UsageError("matrix needs an operation (det, inv, svd or cond) and a FILE");
   const std::string& op = args[0];
   if (op != "det" && op != "inv" && op != "svd" && op != "cond")
     return UsageError("matrix: unknown operation '" + op + "' (det, inv, svd, cond)");
+  if (stored_form && op != "inv") return UsageError("matrix: --qel goes with inv");
   std::string error;
   const auto m = ReadMatrix(args[1], error);
   if (m == nullptr) return Fail(error);
@@ -118,8 +142,10 @@ int RunMatrix(const Args& args) {
   if (op == "inv") {
     if (!square) return Fail("the inverse needs a square matrix, not " + size);
     if (!m->Invert()) return Fail("the matrix is singular");
+    if (stored_form) std::cout << cols << " " << rows << "\n";
+    const char* gap = tsv ? "\t" : " ";
     for (int32_t r = 1; r <= rows; ++r) {
-      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? " " : "") << ShortestStr(m->GetVal(c, r));
+      for (int32_t c = 1; c <= cols; ++c) std::cout << (c > 1 ? gap : "") << ShortestStr(m->GetVal(c, r));
       std::cout << "\n";
     }
     return 0;
@@ -135,9 +161,10 @@ int RunMatrix(const Args& args) {
 }
 
 const CommandRegistrar matrix_command(
-    {"matrix", "matrix det|inv|svd|cond FILE",
+    {"matrix", "matrix det|inv|svd|cond [--tsv] [--qel] FILE",
      "determinant, inverse, singular values or 2-norm condition of a matrix file (a row per line; numbers "
-     "apart by blanks, TABs or commas; # comments)",
+     "apart by blanks, commas or semicolons; # comments; or the library's text form); --qel writes the "
+     "inverse in the library's form",
      RunMatrix});
 
 }  // namespace

@@ -2,9 +2,13 @@
 // computed by TVector: count, extremes, mean, standard deviation, quartiles,
 // skewness, kurtosis and a text histogram on nice 1-2-5 bin edges.
 //
-// Fields are separated by commas, semicolons, or blanks and TABs; lines that
-// are empty or start with '#' are comments. Lines whose chosen field is not a
-// number (a heading, say) are skipped and counted.
+// The file is a numeric table as ReadNumTable reads it: cells apart by commas,
+// semicolons, or blanks and TABs, "#" comments, an optional row of column
+// names. Missing cells of the chosen column are skipped and counted.
+//
+// With --tsv the output is for machines: one "name TAB value" record per
+// line, numbers as the shortest text that reads back, then one
+// "bin TAB low TAB high TAB count" record per histogram bin.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <qel/math/datatable/numtable.h>
+#include <qel/math/datatable/records.h>
 #include <qel/math/math1/math1_format.h>
 #include <qel/math/math1/math1_round.h>
 #include <qel/math/math1/math1_scan.h>
 #include <qel/math/vector/vector.h>
-#include <qel/base/stringl/stringl_words.h>
-#include <qel/platform/textfile/textfile.h>
-#include <qel/platform/textfile/textfile_numbers.h>
+#include <qel/platform/system/system.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -27,45 +31,24 @@ namespace {
 
 struct Column {
   std::vector<double> values;
-  int64_t skipped = 0;  // lines without a number in the field
+  int64_t missing = 0;  // cells without a value
 };
 
-// Field Index (1-based) of a line, or "" when the line has fewer fields.
-// A line with commas (or else semicolons) is split at each of them, so an
-// empty field keeps its place; otherwise runs of blanks and TABs separate.
-std::string Field(const std::string& line, int32_t Index) {
-  for (const char* delim : {",", ";"})
-    if (line.find(delim) != std::string::npos) {
-      std::string f = QEL_stringl::ExtractSubString(line, Index - 1, delim);
-      size_t a = f.find_first_not_of(" \t"), b = f.find_last_not_of(" \t");
-      return a == std::string::npos ? "" : f.substr(a, b - a + 1);
-    }
-  size_t pos = 0;
-  for (int32_t k = 1;; ++k) {
-    pos = line.find_first_not_of(" \t", pos);
-    if (pos == std::string::npos) return "";
-    size_t end = std::min(line.find_first_of(" \t", pos), line.size());
-    if (k == Index) return line.substr(pos, end - pos);
-    pos = end;
-  }
-}
-
-Column ReadColumn(const std::string& FileName, int32_t Index) {
-  QEL_platform::TTextFile f(FileName == "-" ? "" : FileName);  // "" is standard input
-  f.Reset();
+// The column called (or numbered) Wanted of the table in FileName.
+Column ReadColumn(const std::string& FileName, const std::string& Wanted, char Separator) {
+  QEL_datatable::TNumTableOptions options;
+  options.Separator = Separator;
+  const QEL_datatable::TNumTable table = QEL_datatable::ReadNumTable(FileName, options);
+  const int index = QEL_datatable::FindNumTableColumn(table, Wanted);
+  if (index == 0)
+    throw QEL_datatable::EQELDataTableError(QEL_datatable::SourceNameOf(FileName) + ": no column '" + Wanted +
+                                            "' (the table has " + std::to_string(table.NumCols) + ")");
   Column c;
-  std::string line;
-  while (!f.Eof()) {
-    f.Readln(line);
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    double x;
-    if (QEL_platform::ParseRealToken(Field(line, Index), x) && std::isfinite(x))
-      c.values.push_back(x);
+  for (double x : table.Column(index))
+    if (std::isnan(x))
+      ++c.missing;
     else
-      ++c.skipped;
-  }
-  f.Close();
+      c.values.push_back(x);
   return c;
 }
 
@@ -75,9 +58,17 @@ std::string Num(double x) {
   return buffer;
 }
 
+bool g_tsv = false;
+
 void Line(const std::string& label, const std::string& value) {
-  std::printf("%-10s %s\n", (label + ":").c_str(), value.c_str());
+  if (g_tsv)
+    std::printf("%s\t%s\n", label.c_str(), value.c_str());
+  else
+    std::printf("%-10s %s\n", (label + ":").c_str(), value.c_str());
 }
+
+// Numbers for the reader: ten digits, or with --tsv the exact shortest text.
+std::string Value(double x) { return g_tsv ? QEL_platform::ShortestStr(x) : Num(x); }
 
 // Bins of a nice width (1, 2 or 5 times a power of ten) giving about
 // `wanted` bins over [lo, hi]; the last bin holds hi. Constant data get
@@ -100,7 +91,13 @@ void PrintHistogram(const QEL_vector::TVector& v, double lo, double hi, int32_t 
   QEL_vector::TIntVector histo;
   int32_t under, over, most;
   if (!v.Histogram(1, v.NrOfElem(), first, first + bins * step, step, &histo, under, over, most)) {
-    std::printf("histogram: not drawn (%d bins)\n", bins);
+    if (!g_tsv) std::printf("histogram: not drawn (%d bins)\n", bins);
+    return;
+  }
+  if (g_tsv) {
+    for (int32_t k = 1; k <= bins; ++k)
+      std::printf("bin\t%s\t%s\t%d\n", Value(first + (k - 1) * step).c_str(), Value(first + k * step).c_str(),
+                  histo.GetVal(k));
     return;
   }
   std::printf("histogram:\n");
@@ -123,8 +120,11 @@ void PrintHistogram(const QEL_vector::TVector& v, double lo, double hi, int32_t 
 }
 
 int Run(const Args& args) {
-  int32_t column = 1, bins = 0;
+  std::string column = "1";
+  int32_t bins = 0;
+  char separator = 0;
   std::string file;
+  g_tsv = false;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& a = args[k];
     auto number = [&](int32_t& target, int32_t lo, int32_t hi) {
@@ -133,9 +133,21 @@ int Run(const Args& args) {
       return target >= lo && target <= hi;
     };
     if (a == "--column") {
-      if (!number(column, 1, 1000000)) return UsageError("stats: --column needs a number from 1");
+      if (k + 1 >= args.size() || args[k + 1].empty()) return UsageError("stats: --column needs a number from 1 or a name");
+      column = args[++k];
     } else if (a == "--bins") {
       if (!number(bins, 1, 500)) return UsageError("stats: --bins needs a number from 1 to 500");
+    } else if (a == "--tsv") {
+      g_tsv = true;
+    } else if (a == "--sep") {
+      if (k + 1 >= args.size()) return UsageError("stats: --sep needs a character (or 'tab')");
+      const std::string& sep = args[++k];
+      if (sep == "tab" || sep == "\\t")
+        separator = '\t';
+      else if (sep.size() == 1 && sep != "\"" && sep != "#")
+        separator = sep[0];
+      else
+        return UsageError("stats: --sep takes one character or 'tab', not '" + sep + "'");
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("stats: unknown option '" + a + "'");
     } else if (!file.empty()) {
@@ -148,13 +160,13 @@ int Run(const Args& args) {
 
   Column c;
   try {
-    c = ReadColumn(file, column);
+    c = ReadColumn(file, column, separator);
   } catch (const QEL_platform::Exception& e) {
-    std::cerr << "qel stats: " << file << ": " << e.what() << "\n";
+    std::cerr << "qel stats: " << e.what() << "\n";
     return 1;
   }
   if (c.values.empty()) {
-    std::cerr << "qel stats: " << file << ": no numbers in column " << column << "\n";
+    std::cerr << "qel stats: " << QEL_datatable::SourceNameOf(file) << ": no numbers in column " << column << "\n";
     return 1;
   }
   QEL_vector::TVector v;
@@ -167,26 +179,32 @@ int Run(const Args& args) {
   v.MeanVar(1, n, mean, var);
   v.Quartiles(1, n, q1, q2, q3);
   v.SkewKurt(1, n, skew, kurt);
-  std::string skipped = c.skipped == 0 ? ""
-                        : " (" + std::to_string(c.skipped) + (c.skipped == 1 ? " line" : " lines") +
-                              " without a number skipped)";
-  Line("count", std::to_string(n) + skipped);
-  Line("minimum", Num(lo));
-  Line("maximum", Num(hi));
-  Line("mean", Num(mean));
-  Line("sd", Num(std::sqrt(var)));
-  Line("Q1", Num(q1));
-  Line("median", Num(q2));
-  Line("Q3", Num(q3));
-  Line("skewness", n < 4 ? "- (fewer than 4 values)" : Num(skew));
-  Line("kurtosis", n < 4 ? "- (fewer than 4 values)" : Num(kurt) + " (excess)");
+  if (g_tsv) {
+    Line("count", std::to_string(n));
+    Line("missing", std::to_string(c.missing));
+  } else {
+    std::string skipped = c.missing == 0 ? ""
+                          : " (" + std::to_string(c.missing) + (c.missing == 1 ? " missing cell" : " missing cells") +
+                                " skipped)";
+    Line("count", std::to_string(n) + skipped);
+  }
+  Line("minimum", Value(lo));
+  Line("maximum", Value(hi));
+  Line("mean", Value(mean));
+  Line("sd", Value(std::sqrt(var)));
+  Line("Q1", Value(q1));
+  Line("median", Value(q2));
+  Line("Q3", Value(q3));
+  // Skewness and kurtosis need four values; --tsv then leaves them empty.
+  Line("skewness", n < 4 ? (g_tsv ? "" : "- (fewer than 4 values)") : Value(skew));
+  Line("kurtosis", n < 4 ? (g_tsv ? "" : "- (fewer than 4 values)") : Value(kurt) + (g_tsv ? "" : " (excess)"));
   if (bins == 0) bins = std::clamp(static_cast<int32_t>(std::ceil(std::log2(double(n)))) + 1, 1, 20);
   PrintHistogram(v, lo, hi, bins);
   return 0;
 }
 
 const CommandRegistrar stats_command(
-    {"stats", "stats [--column N] [--bins N] FILE",
+    {"stats", "stats [--column N|NAME] [--bins N] [--sep C|tab] [--tsv] FILE",
      "summary statistics of a column of numbers: mean, sd, quartiles, skewness, kurtosis and a histogram", Run});
 
 }  // namespace

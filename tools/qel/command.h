@@ -26,7 +26,11 @@ struct CommandRegistrar {
   explicit CommandRegistrar(Command command);
 };
 
-// Prints "qel: " + message to stderr and returns 2, the exit code of a misuse.
+// Prints "qel COMMAND: " + message to stderr and returns 2, the exit code of
+// a misuse (a message that starts with "COMMAND: " is not prefixed twice).
 int UsageError(const std::string& message);
+// Prints "qel COMMAND: " + message to stderr and returns 1, the exit code of
+// a failure.
+int Fail(const std::string& message);
 
 }  // namespace qel_tool

@@ -14,12 +14,45 @@ std::vector<Command>& Registry() {
   return commands;
 }
 
+// The command being run, so that every message can start "qel COMMAND:".
+std::string& CurrentCommand() {
+  static std::string name;
+  return name;
+}
+
+constexpr size_t kColumns = 100;
+
+// Text broken at blanks into lines of at most Width - Indent characters,
+// each line after the first indented by Indent blanks.
+std::string Wrapped(const std::string& Text, size_t Indent, size_t Width) {
+  std::string out, line;
+  size_t start = 0;
+  while (start < Text.size()) {
+    size_t end = Text.find(' ', start);
+    if (end == std::string::npos) end = Text.size();
+    const std::string word = Text.substr(start, end - start);
+    if (!line.empty() && Indent + line.size() + 1 + word.size() > Width) {
+      out += line + "\n" + std::string(Indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return out + line;
+}
+
+// The short usage a misuse prints.
+void PrintUsage(std::ostream& Out) {
+  Out << "usage: qel COMMAND [ARGS...]   ('qel help' lists the commands)\n";
+}
+
 int PrintHelp(const Args& args) {
   const auto& commands = Commands();
   if (!args.empty()) {
     for (const auto& c : commands)
       if (c.name == args[0]) {
-        std::cout << "usage: qel " << c.usage << "\n  " << c.summary << "\n";
+        std::cout << Wrapped("usage: qel " + c.usage, 4, kColumns) << "\n  " << Wrapped(c.summary, 2, kColumns)
+                  << "\n";
         return 0;
       }
     return UsageError("no command '" + args[0] + "'");
@@ -27,10 +60,13 @@ int PrintHelp(const Args& args) {
   std::cout << "qel " << QEL_qelbase::LibraryVersion
             << ": scientific and engineering components from the command line\n\n"
                "usage: qel COMMAND [ARGS...]\n\ncommands:\n";
+  // The name, then its summary wrapped beside it; the full usage of each is
+  // in 'qel help COMMAND'.
   size_t width = 0;
-  for (const auto& c : commands) width = std::max(width, c.usage.size());
+  for (const auto& c : commands) width = std::max(width, c.name.size());
   for (const auto& c : commands)
-    std::cout << "  " << c.usage << std::string(width - c.usage.size() + 2, ' ') << c.summary << "\n";
+    std::cout << "  " << c.name << std::string(width - c.name.size() + 2, ' ')
+              << Wrapped(c.summary, width + 4, kColumns) << "\n";
   std::cout << "\n'qel help COMMAND' shows one command; 'qel --version' the version.\n";
   return 0;
 }
@@ -57,8 +93,21 @@ const std::vector<Command>& Commands() {
 CommandRegistrar::CommandRegistrar(Command command) { Registry().push_back(std::move(command)); }
 
 int UsageError(const std::string& message) {
-  std::cerr << "qel: " << message << "\n";
+  const std::string& name = CurrentCommand();
+  if (name.empty()) {
+    std::cerr << "qel: " << message << "\n";
+  } else {
+    // Messages that already begin with the command's name keep the rest.
+    std::string text = message;
+    if (text.starts_with(name + ": ")) text = text.substr(name.size() + 2);
+    std::cerr << "qel " << name << ": " << text << "\n";
+  }
   return 2;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "qel " << (CurrentCommand().empty() ? std::string("") : CurrentCommand()) << ": " << message << "\n";
+  return 1;
 }
 
 }  // namespace qel_tool
@@ -66,12 +115,16 @@ int UsageError(const std::string& message) {
 int main(int argc, char** argv) {
   using namespace qel_tool;
   Args args(argv + 1, argv + argc);
-  if (args.empty()) return PrintHelp({});
+  if (args.empty()) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
   std::string name = args[0];
   if (name == "-h" || name == "--help") name = "help";
   args.erase(args.begin());
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
+    CurrentCommand() = name;
     try {
       return c.run(args);
     } catch (const std::exception& e) {

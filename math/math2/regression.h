@@ -1,0 +1,31 @@
+// Multiple linear and ridge regression on the singular value decomposition.
+//
+// MultiLinReg: ordinary least squares y = X b (add a column of ones to X
+//   for an intercept), O(m n^2); singular values below 1e-14 of the largest
+//   are dropped (Singular), giving the minimum-norm solution.
+//   DeltaCoeffs receives the standard errors of b from the residual
+//   variance (0 without residual degrees of freedom).
+// RidgeReg: b = (X^T X + RidgeFact I)^-1 X^T y, from the same decomposition
+//   as V diag(w / (w^2 + RidgeFact)) U^T y; RidgeFact 0 is MultiLinReg.
+// RidgeRegStd: ridge regression on standardised columns (mean 0, standard
+//   deviation 1) and a centred y, so the penalty treats every variable
+//   alike; the coefficients are returned in the original units with the
+//   intercept that goes with them.
+// Errors (EQELMath2Error): missing arguments, fewer rows than columns,
+// y of another length than the rows of X, a negative RidgeFact, NaN or
+// infinite values, or a decomposition that does not converge.
+#pragma once
+
+#include <qel/math/matrix/matrix.h>
+#include <qel/math/vector/vector.h>
+
+namespace QEL_math2 {
+
+void MultiLinReg(const QEL_matrix::TMatrix* InMat, const QEL_vector::TVector* InVec, QEL_vector::TVector* Coeffs,
+                 QEL_vector::TVector* DeltaCoeffs, bool& Singular);
+void RidgeReg(const QEL_matrix::TMatrix* InMat, const QEL_vector::TVector* InVec, double RidgeFact,
+              QEL_vector::TVector* Coeffs);
+void RidgeRegStd(const QEL_matrix::TMatrix* InMat, const QEL_vector::TVector* InVec, double RidgeFact,
+                 QEL_vector::TVector* Coeffs, double& Intercept);
+
+}  // namespace QEL_math2

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Checks of the qel tool as scripts meet it: exit codes, where messages go and
+# how they start, help width, standard input, machine-readable forms, and that
+# the tool and the library read each other's matrix files.
+# Usage: cli_test.sh QEL DATA_DIR
+set -u
+qel=$1
+data=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0 failed=0
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+
+"$qel" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "no command exits 2" test $rc = 2
+check "no command prints the usage on stderr" grep -q '^usage: qel COMMAND' "$tmp/err"
+check "no command prints nothing on stdout" test ! -s "$tmp/out"
+
+"$qel" help >"$tmp/help"
+check "help lines fit 100 columns" test "$(awk 'length > 100' "$tmp/help" | wc -l)" = 0
+for c in $(awk '/^commands:/ {on = 1; next} on && /^  [a-z]/ {print $1}' "$tmp/help"); do
+  "$qel" help "$c" >"$tmp/one"
+  check "help $c fits 100 columns" test "$(awk 'length > 100' "$tmp/one" | wc -l)" = 0
+done
+
+"$qel" nosuch 2>"$tmp/err"; rc=$?
+check "unknown command exits 2" test $rc = 2
+"$qel" roman --bogus 1 2>"$tmp/err"; rc=$?
+check "misuse exits 2" test $rc = 2
+check "misuse message starts with qel roman:" grep -q '^qel roman: ' "$tmp/err"
+check "misuse message is not prefixed twice" test "$(grep -c 'roman: roman' "$tmp/err")" = 0
+"$qel" matrix det "$tmp/missing.txt" 2>"$tmp/err"; rc=$?
+check "failure exits 1" test $rc = 1
+check "failure message starts with qel matrix:" grep -q '^qel matrix: ' "$tmp/err"
+
+printf '4 1\n2 3\n' | "$qel" matrix det - >"$tmp/out"
+check "matrix reads standard input" test "$(cat "$tmp/out")" = 10
+printf '2 0\n0 4\n' >"$tmp/a.txt"
+"$qel" matrix inv --tsv "$tmp/a.txt" >"$tmp/out"
+check "matrix inv --tsv separates by TAB" test "$(head -1 "$tmp/out")" = "$(printf '0.5\t0')"
+"$qel" matrix inv --qel "$tmp/a.txt" >"$tmp/inv.txt"
+check "matrix inv --qel writes the size line" test "$(head -1 "$tmp/inv.txt")" = "2 2"
+"$qel" matrix det "$tmp/inv.txt" >"$tmp/out"
+check "matrix reads the library's text form" test "$(cat "$tmp/out")" = 0.125
+
+printf 'x;y\n1;10\n2;20\n3;30\n4;40\n' >"$tmp/s.csv"
+"$qel" stats --tsv --sep ';' --column y "$tmp/s.csv" >"$tmp/out"
+check "stats --tsv gives name TAB value" grep -q "$(printf '^mean\t25$')" "$tmp/out"
+check "stats --tsv has no decorations" test "$(grep -c ':' "$tmp/out")" = 0
+"$qel" stats "$tmp" 2>"$tmp/err"; rc=$?
+check "stats refuses a directory" test $rc = 1
+"$qel" scale --tsv 0 10 >"$tmp/out"
+check "scale --tsv" grep -q "$(printf '^start\t0$')" "$tmp/out"
+"$qel" nice --tsv 3 >"$tmp/out"
+check "nice --tsv" test "$(cat "$tmp/out")" = "$(printf '3\t2\t5\t2')"
+
+echo "$passed passed, $failed failed"
+test $failed = 0
