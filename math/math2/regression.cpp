@@ -125,7 +125,7 @@ void RidgeRegStd(const TMatrix* InMat, const TVector* InVec, double RidgeFact, T
   double ym, yv;
   InVec->MeanVar(1, m, ym, yv);
   TVector yc;
-  yc.Resize(m);
+  if (!yc.Resize(m)) Fail("RidgeRegStd", "no observations");
   for (int32_t r = 1; r <= m; ++r) yc.Data()[r - 1] = InVec->GetVal(r) - ym;
   RidgeReg(&Z, &yc, RidgeFact, Coeffs);
   Intercept = ym;
