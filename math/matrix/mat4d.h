@@ -85,10 +85,11 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
   int32_t NrOfRows() const { return shape_.n[1]; }
   int32_t NrOfLayers() const { return shape_.n[2]; }
   int32_t NrOfTimeSlots() const { return shape_.n[3]; }
-  void SetNCols(int32_t n) { Resize(n, NrOfRows(), NrOfLayers(), NrOfTimeSlots()); }
-  void SetNRows(int32_t n) { Resize(NrOfColumns(), n, NrOfLayers(), NrOfTimeSlots()); }
-  void SetNLayers(int32_t n) { Resize(NrOfColumns(), NrOfRows(), n, NrOfTimeSlots()); }
-  void SetNTSlots(int32_t n) { Resize(NrOfColumns(), NrOfRows(), NrOfLayers(), n); }
+  // Property setters: an extent below 1 is ignored.
+  void SetNCols(int32_t n) { (void)Resize(n, NrOfRows(), NrOfLayers(), NrOfTimeSlots()); }
+  void SetNRows(int32_t n) { (void)Resize(NrOfColumns(), n, NrOfLayers(), NrOfTimeSlots()); }
+  void SetNLayers(int32_t n) { (void)Resize(NrOfColumns(), NrOfRows(), n, NrOfTimeSlots()); }
+  void SetNTSlots(int32_t n) { (void)Resize(NrOfColumns(), NrOfRows(), NrOfLayers(), n); }
   std::string DataID;
 
   // All four extents must be positive, else false and nothing changes.
