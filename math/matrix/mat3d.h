@@ -51,9 +51,10 @@ class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> 
   int32_t NrOfColumns() const { return shape_.n[0]; }
   int32_t NrOfRows() const { return shape_.n[1]; }
   int32_t NrOfLayers() const { return shape_.n[2]; }
-  void SetNCols(int32_t n) { Resize(n, NrOfRows(), NrOfLayers()); }
-  void SetNRows(int32_t n) { Resize(NrOfColumns(), n, NrOfLayers()); }
-  void SetNLayers(int32_t n) { Resize(NrOfColumns(), NrOfRows(), n); }
+  // Property setters: an extent below 1 is ignored.
+  void SetNCols(int32_t n) { (void)Resize(n, NrOfRows(), NrOfLayers()); }
+  void SetNRows(int32_t n) { (void)Resize(NrOfColumns(), n, NrOfLayers()); }
+  void SetNLayers(int32_t n) { (void)Resize(NrOfColumns(), NrOfRows(), n); }
   std::string DataID;
 
   // All three extents must be positive, else false and nothing changes.
