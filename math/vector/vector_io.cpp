@@ -197,7 +197,7 @@ bool TVectorOf<T>::SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int
 template <typename T>
 bool TVectorOf<T>::StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize) {
   try {
-    Resize(NewSize);
+    if (!Resize(NewSize)) return false;
   } catch (const EQELVectorError&) {  // no room: the vector is as it was
     return false;
   }
