@@ -343,7 +343,7 @@ TEST(TIntMatrixFiles, DefectiveInputsChangeNothing) {
 
   // A dump cut short, or announcing more than the stream holds.
   QEL_platform::TMemoryStream s;
-  Dense({{1, 2, 3}})->SaveToStream(s);
+  EXPECT_TRUE(Dense({{1, 2, 3}})->SaveToStream(s));
   s.SetSize(s.Size() - 1);
   s.SetPosition(0);
   EXPECT_FALSE(m->LoadFromStream(&s));

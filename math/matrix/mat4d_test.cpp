@@ -403,8 +403,8 @@ TEST(TMat4DBinary, SavedSlotRangesAndTheirFaults) {
   } catch (const EQELMatrixError& e) {
     EXPECT_STREQ(e.what(), "Component \"TMat4D\": specified time slot beyond data range");
   }
-  EXPECT_THROW(back.LoadBinary(file, 3, 3), EQELMatrixError);
-  EXPECT_THROW(back.LoadBinary(dir.File("missing.bin"), 0, 0), QEL_platform::EFOpenError);
+  EXPECT_THROW((void)back.LoadBinary(file, 3, 3), EQELMatrixError);
+  EXPECT_THROW((void)back.LoadBinary(dir.File("missing.bin"), 0, 0), QEL_platform::EFOpenError);
 }
 
 TEST(TMat4DBinary, AppendContinuesInsideThePartlyFilledBlock) {
@@ -458,7 +458,7 @@ TEST(TMat4DBinary, DataIDIsCutTo255Bytes) {
 // A saved 2 x 3 x 4 x 5 array with one field of the image changed.
 std::unique_ptr<TMemoryStream> Image(const std::function<void(std::vector<uint8_t>&)>& change) {
   TMemoryStream s;
-  Numbered(2, 3, 4, 5)->SaveBinary(s, 0, 0);
+  EXPECT_TRUE(Numbered(2, 3, 4, 5)->SaveBinary(s, 0, 0));
   std::vector<uint8_t> b(s.Memory(), s.Memory() + s.Size());
   change(b);
   auto out = std::make_unique<TMemoryStream>();
@@ -547,9 +547,6 @@ TEST(TMat4DBinary, ProgressFollowsEveryHundredthOfTheValues) {
   EXPECT_EQ(seen.size(), 125u);
 }
 
-}  // namespace
-}  // namespace QEL_matrix
-
 // A refused file says at which byte and why; the throwing form raises
 // EQELMatrixError with "FILE:@OFFSET: reason".
 TEST(Mat4DFile, LoadErrorNamesOffsetAndCause) {
@@ -594,3 +591,6 @@ TEST(Mat4DFile, LoadErrorNamesOffsetAndCause) {
   EXPECT_TRUE(back.LoadBinary(file.Name(), 0, 0, &error));
   EXPECT_FALSE(error.Failed());
 }
+
+}  // namespace
+}  // namespace QEL_matrix

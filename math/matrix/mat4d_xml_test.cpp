@@ -105,7 +105,7 @@ TEST(ArrayXML, FilesHoldTheirObject) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string file = std::string(tmp && *tmp ? tmp : "/tmp") + "/mat4d_xml_test.xml";
   TMat4D m, back;
-  m.Resize(2, 2, 2, 3);
+  ASSERT_TRUE(m.Resize(2, 2, 2, 3));
   m.FillRandomUniform(0, 1);
   m.DataID = "cube";
   ASSERT_TRUE(m.SaveAsXMLFile(file));
