@@ -274,8 +274,6 @@ TEST(MatrixDump, LoaderFiresPerElementWithHandler) {
   EXPECT_EQ(events.count, 1 + 3 + 1);  // Resize, each element, the end
 }
 
-}  // namespace
-}  // namespace QEL_matrix
 
 // A refused text file says on which line and why; the throwing form raises
 // the matrix's error with "FILE:LINE: reason".
@@ -317,3 +315,6 @@ TEST(MatrixTextFile, LoadErrorNamesLineAndCause) {
   EXPECT_FALSE(error.Failed());
   EXPECT_EQ(Rows(*m), (TRows{{5}, {6}}));
 }
+
+}  // namespace
+}  // namespace QEL_matrix
