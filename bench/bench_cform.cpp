@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <qel/chem/cdata/cdata.h>
@@ -22,7 +23,8 @@ constexpr double kTolerance = 0.005;
 TFormulaRec UpperCounts(double mass) {
   TFormulaRec hi;
   for (int z : {6, 1, 7, 8, 15, 16})
-    AddComponent(hi, z, QEL_CData::IntAtWeight(z), int32_t((mass + kTolerance) / QEL_CData::ExactAtWeight(z)));
+    if (!AddComponent(hi, z, QEL_CData::IntAtWeight(z), int32_t((mass + kTolerance) / QEL_CData::ExactAtWeight(z))))
+      std::abort();
   return hi;
 }
 

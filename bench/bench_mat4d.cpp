@@ -31,7 +31,7 @@ fs::path& Dir() {
 QEL_matrix::TMat4D& Source() {
   static QEL_matrix::TMat4D* m = [] {
     auto* a = new QEL_matrix::TMat4D();
-    a->Resize(kCols, kRows, kLayers, kSlots);
+    if (!a->Resize(kCols, kRows, kLayers, kSlots)) std::abort();
     a->FillRandomUniform(-1, 1);
     a->DataID = "bench";
     return a;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ const std::vector<double>& Data() {
 QEL_vector::TVector& Ours() {
   static QEL_vector::TVector* v = [] {
     auto* r = new QEL_vector::TVector;
-    r->Resize(kN);
+    if (!r->Resize(kN)) std::abort();
     std::copy(Data().begin(), Data().end(), r->Data());
     return r;
   }();

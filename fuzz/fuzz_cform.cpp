@@ -44,7 +44,7 @@ TFormulaRec Shown(const TFormulaRec& f) {
 void CheckSearch(const TFormulaRec& parsed, uint8_t offset, bool exact) {
   TFormulaRec hi;
   for (int k = 0; k < parsed.NAtoms && k < 4; ++k)
-    AddComponent(hi, parsed.AtNum[size_t(k)], parsed.AtWgt[size_t(k)], parsed.AtCnt[size_t(k)] % 6);
+    if (!AddComponent(hi, parsed.AtNum[size_t(k)], parsed.AtWgt[size_t(k)], parsed.AtCnt[size_t(k)] % 6)) abort();
   const double mass = ExactMolWgt(hi) + (offset - 128) / 64.0, tolerance = (offset % 16) / 32.0;
   TFormulaSearch search;
   search.Init(mass, tolerance, TFormulaRec(), hi);

@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (valid) Check(4096 + (int64_t(nc) * nr * nl * nt) * 8 <= int64_t(size));
 
   TMat4D m;
-  m.Resize(2, 1, 1, 1);
+  Check(m.Resize(2, 1, 1, 1));
   m.SetVal(2, 1, 1, 1, 3.5);
   m.DataID = "before";
   TMat4D before;
-  before.Resize(2, 1, 1, 1);
+  Check(before.Resize(2, 1, 1, 1));
   before.SetVal(2, 1, 1, 1, 3.5);
   before.DataID = "before";
 

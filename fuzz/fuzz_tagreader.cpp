@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s.SetPosition(0);
   std::string a, c;
-  ScanStreamForXMLTag(s, "font", a, c);
+  (void)ScanStreamForXMLTag(s, "font", a, c);
   s.SetPosition(0);
   int32_t index;
   ReadStreamUntilTagList(s, tags, index);

@@ -48,7 +48,7 @@ std::string State(const V& v) {
 
 template <typename V>
 void FillKnown(V& v, int32_t size) {
-  v.Resize(size);
+  Check(v.Resize(size));
   for (int32_t i = 1; i <= size; ++i) v.SetVal(i, static_cast<decltype(v.GetVal(1))>(i * 3 - 7));
 }
 

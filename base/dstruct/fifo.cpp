@@ -24,7 +24,8 @@ void TFifo::SetSize(int32_t n) {
   std::vector<uint8_t> fresh = MakeBuffer(this, n);
   int32_t count = CountBytes();
   int32_t keep = count < n - 1 ? count : n - 1;
-  for (int32_t i = 0; i < keep; ++i) SenseByte(count - keep + i, fresh[size_t(i)]);
+  for (int32_t i = 0; i < keep; ++i)
+    if (!SenseByte(count - keep + i, fresh[size_t(i)])) break;
   buffer_.swap(fresh);
   size_ = n;
   read_ = 0;
@@ -52,7 +53,7 @@ bool TFifo::ForceByte(uint8_t b) {
     read_ = Advance(read_);
     dropped = true;
   }
-  PutByte(b);
+  (void)PutByte(b);  // room was made above
   return dropped;
 }
 

@@ -25,18 +25,18 @@ class TFifo : public QEL_platform::TComponent {
   void SetSize(int32_t n);
 
   // False when full; otherwise appends b.
-  bool PutByte(uint8_t b);
+  [[nodiscard]] bool PutByte(uint8_t b);
   // Appends b; when full the oldest byte is dropped first. True exactly when
   // a byte was dropped.
   bool ForceByte(uint8_t b);
   // False when empty; otherwise takes the oldest byte.
-  bool GetByte(uint8_t& b);
+  [[nodiscard]] bool GetByte(uint8_t& b);
   // Puts b in front so that it is read next. False, changing nothing, when
   // the FIFO is full.
-  bool LoadBack(uint8_t b);
+  [[nodiscard]] bool LoadBack(uint8_t b);
   // The byte Index places after the next one to be read (0 = the next),
   // without removing it; false when Index < 0 or Index >= CountBytes.
-  bool SenseByte(int32_t Index, uint8_t& b) const;
+  [[nodiscard]] bool SenseByte(int32_t Index, uint8_t& b) const;
   int32_t CountBytes() const;
   void Clear();
 

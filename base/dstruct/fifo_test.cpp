@@ -69,7 +69,7 @@ TEST(Fifo, LoadBackPutsInFrontAndRefusesWhenFull) {
   EXPECT_FALSE(f.LoadBack(7));
   EXPECT_EQ(f.CountBytes(), 3);
   EXPECT_EQ(Drain(f), (std::vector<int>{8, 9, 1}));
-  f.PutByte(3);
+  EXPECT_TRUE(f.PutByte(3));
   f.Clear();
   EXPECT_EQ(f.CountBytes(), 0);
 }
@@ -78,10 +78,10 @@ TEST(Fifo, ResizeKeepsStoredBytesInOrder) {
   TFifo f;
   f.SetSize(6);
   uint8_t b;
-  for (int i = 1; i <= 4; ++i) f.PutByte(uint8_t(i));
-  f.GetByte(b);
-  f.GetByte(b);
-  for (int i = 5; i <= 7; ++i) f.PutByte(uint8_t(i));  // wrapped: 3 4 5 6 7
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(f.PutByte(uint8_t(i)));
+  EXPECT_TRUE(f.GetByte(b));
+  EXPECT_TRUE(f.GetByte(b));
+  for (int i = 5; i <= 7; ++i) EXPECT_TRUE(f.PutByte(uint8_t(i)));  // wrapped: 3 4 5 6 7
   f.SetSize(0);
   EXPECT_EQ(f.Size(), 6);
   f.SetSize(10);

@@ -55,7 +55,7 @@ void AbortAnyFileCopying();
 // entry is tried. Returns true when everything was copied; false when
 // anything failed, when the copy was aborted, when SrcDir is no directory,
 // and, without copying anything, when DestDir is SrcDir or lies inside it.
-bool CopyFileTree(const std::string& SrcDir, const std::string& DestDir, bool CopyAttributes,
+[[nodiscard]] bool CopyFileTree(const std::string& SrcDir, const std::string& DestDir, bool CopyAttributes,
                   const TTreeFeedback& FeedBack = {});
 
 }  // namespace QEL_filesys

@@ -27,7 +27,7 @@ int32_t MoveToRecycleBin(const std::string& Mask);
 
 // Moves one entry (a file, link or directory with its contents) to the
 // trash; false when it does not exist or cannot be moved.
-bool MoveToTrash(const std::string& FileName);
+[[nodiscard]] bool MoveToTrash(const std::string& FileName);
 
 // The home trash directory (it need not exist yet).
 std::string GetTrashDir();

@@ -62,7 +62,7 @@ class TUnivSaveDialog : public QEL_platform::TComponent {
   // Raises EQELFileSysError when OnFileSelect (without the standard dialog)
   // or OnOverwrite (for an existing file) is missing, when OnOverwrite answers
   // anything but mrYes, mrNo or mrCancel, and when the standard dialog fails.
-  bool Execute();
+  [[nodiscard]] bool Execute();
 
   // The value of ParamName in Parameters ("" when absent).
   std::string ExtractParamAsString(const std::string& ParamName) const;

@@ -12,7 +12,7 @@ using QEL_qelbase::EQELFileSysError;
 
 std::string MessageOf(TUnivSaveDialog& D) {
   try {
-    D.Execute();
+    (void)D.Execute();
   } catch (const EQELFileSysError& e) {
     return e.what();
   }

@@ -20,7 +20,7 @@ struct TDirEntry {
 bool ListDir(const std::string& Dir, std::vector<TDirEntry>& Entries);
 
 // The attributes of one entry as ListDir reports them; false if it is absent.
-bool EntryOf(const std::string& Path, const std::string& Name, TDirEntry& Entry);
+[[nodiscard]] bool EntryOf(const std::string& Path, const std::string& Name, TDirEntry& Entry);
 
 // Shell wildcard match of a file name ("*", "?", "[...]"), case-sensitive;
 // a leading dot needs no explicit match.

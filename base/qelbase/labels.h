@@ -89,7 +89,7 @@ class TCustomTextLabel : public TPersistent {
   // file open for input and reads it up to its closing tag. True when it was
   // found and complete; otherwise false with the label unchanged (a label
   // cut short by the end of the file is not taken half-read).
-  bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& DataID);
+  [[nodiscard]] bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& DataID);
 
  protected:
   void Changed();

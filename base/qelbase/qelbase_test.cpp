@@ -1,4 +1,5 @@
 #include <qel/base/qelbase/qelbase.h>
+#include <qel/base/qelbase/loaderror.h>
 
 #include <gtest/gtest.h>
 
@@ -170,3 +171,17 @@ TEST(Hooks, ProgressCountsAndCallsBack) {
 
 }  // namespace
 }  // namespace QEL_qelbase
+
+TEST(LoadError, MessageNamesThePlaceKnown) {
+  QEL_qelbase::TLoadError e;
+  EXPECT_FALSE(e.Failed());
+  EXPECT_FALSE(QEL_qelbase::LoadFailed(&e, "a.txt", 7, -1, "bad"));
+  EXPECT_EQ(e.Message(), "a.txt:7: bad");
+  EXPECT_FALSE(QEL_qelbase::LoadFailed(&e, "b.bin", -1, 0, "short"));
+  EXPECT_EQ(e.Message(), "b.bin:@0: short");
+  EXPECT_FALSE(QEL_qelbase::LoadFailed(&e, "c", -1, -1, "gone"));
+  EXPECT_EQ(e.Message(), "c: gone");
+  EXPECT_FALSE(QEL_qelbase::LoadFailed(nullptr, "c", 1, -1, "nobody asks"));
+  e.Clear();
+  EXPECT_FALSE(e.Failed());
+}

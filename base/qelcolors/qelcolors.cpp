@@ -226,7 +226,7 @@ void TColorArray::Changed() {
 }
 
 void TColorArray::SetSize(int32_t Value) {
-  if (Value > 0 && Value != Size()) Resize(Value);
+  (void)Resize(Value);  // the property setter ignores a size below 1
 }
 
 TColor TColorArray::GetColorElem(int32_t Index) const {
@@ -322,14 +322,17 @@ bool TColorArray::StoreOnFile(int32_t First, int32_t Last, const std::string& Fi
   return true;
 }
 
-bool TColorArray::LoadFromFile(const std::string& FileName, bool AdjustSize) {
+bool TColorArray::LoadFromFile(const std::string& FileName, bool AdjustSize, QEL_qelbase::TLoadError* Error) {
+  auto fail = [&](int64_t Line, const std::string& Reason) {
+    return QEL_qelbase::LoadFailed(Error, FileName, Line, -1, Reason);
+  };
   std::string data;
   try {
     QEL_platform::TFileStream f(FileName, QEL_platform::fmOpenRead);
     data.resize(static_cast<size_t>(f.Size()));
     if (!data.empty()) f.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-  } catch (const QEL_platform::Exception&) {
-    return false;
+  } catch (const QEL_platform::Exception& e) {
+    return fail(-1, e.Message());
   }
   // Lines end in CR LF, LF or CR.
   std::vector<std::string> lines;
@@ -345,7 +348,7 @@ bool TColorArray::LoadFromFile(const std::string& FileName, bool AdjustSize) {
     }
   }
   if (!line.empty()) lines.push_back(line);
-  if (lines.empty()) return false;
+  if (lines.empty()) return fail(1, "the file is empty");
 
   auto digits_at = [](const std::string& s, int pos) {
     while (pos <= int(s.size()) && s[static_cast<size_t>(pos - 1)] == ' ') ++pos;
@@ -353,30 +356,40 @@ bool TColorArray::LoadFromFile(const std::string& FileName, bool AdjustSize) {
     return pos <= int(s.size()) && std::isdigit(static_cast<unsigned char>(s[static_cast<size_t>(pos - 1)]));
   };
   int pos = 1;
-  if (!digits_at(lines[0], pos)) return false;
+  if (!digits_at(lines[0], pos)) return fail(1, "the first index is missing");
   int32_t first = QEL_streams::ScanDecimal(lines[0], pos);
-  if (!digits_at(lines[0], pos)) return false;
+  if (!digits_at(lines[0], pos)) return fail(1, "the last index is missing");
   int32_t last = QEL_streams::ScanDecimal(lines[0], pos);
-  if (first < 1 || last < first) return false;
-  if (static_cast<int64_t>(lines.size()) - 1 < int64_t(last) - first + 1) return false;  // truncated
+  if (first < 1 || last < first) return fail(1, "the index range is not 1 <= first <= last");
+  const int64_t count = int64_t(last) - first + 1;
+  if (static_cast<int64_t>(lines.size()) - 1 < count)
+    return fail(static_cast<int64_t>(lines.size()) + 1, "the file ends before colour " + std::to_string(last));
   std::vector<TColor> read;
-  for (int64_t i = 0; i <= int64_t(last) - first; ++i) {
+  for (int64_t i = 0; i < count; ++i) {
     const std::string& s = lines[static_cast<size_t>(i + 1)];
-    if (s.empty() || !std::isxdigit(static_cast<unsigned char>(s[0]))) return false;
+    if (s.empty() || !std::isxdigit(static_cast<unsigned char>(s[0])))
+      return fail(i + 2, "a colour must be hexadecimal digits");
     int p = 1;
     read.push_back(static_cast<TColor>(QEL_streams::ScanHex(s, p)));
   }
-  if (AdjustSize ? last < 1 : Size() < last) return false;
+  if (!AdjustSize && Size() < last)
+    return fail(1, "colour " + std::to_string(last) + " is beyond the array of " + std::to_string(Size()));
   if (AdjustSize && last != Size()) {
     try {
       colors_.resize(static_cast<size_t>(last), 0);
     } catch (const std::bad_alloc&) {
-      return false;
+      return fail(1, "not enough memory for " + std::to_string(last) + " colours");
     }
   }
   std::copy(read.begin(), read.end(), colors_.begin() + (first - 1));
+  if (Error != nullptr) Error->Clear();
   Changed();
   return true;
+}
+
+void TColorArray::LoadFromFileOrThrow(const std::string& FileName, bool AdjustSize) {
+  QEL_qelbase::TLoadError error;
+  QEL_qelbase::ThrowIfLoadFailed<QEL_qelbase::EQELColArrayError>(LoadFromFile(FileName, AdjustSize, &error), error);
 }
 
 bool TColorArray::IsEqual(const TColorArray* Other) const { return Other && Other->colors_ == colors_; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <qel/base/qelbase/loaderror.h>
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/platform/classes/classes.h>
 #include <qel/platform/graphics/graphics.h>
@@ -90,7 +91,7 @@ class TColorArray : public QEL_platform::TComponent {
 
   // True without change for the current size, false below 1; otherwise
   // colours kept, new ones black.
-  bool Resize(int32_t NewSize);
+  [[nodiscard]] bool Resize(int32_t NewSize);
   // Fills the scale from the table Colors (entries 0..n), in NumSteps
   // constant steps (NumSteps <= 0: continuous). One colour fills the whole
   // scale with it; an empty table changes nothing.
@@ -103,9 +104,13 @@ class TColorArray : public QEL_platform::TComponent {
   // The colour file: a line "First Last", then one line of eight upper-case
   // hexadecimal digits per colour, CR LF line ends. Both report failure
   // (a file that cannot be created or written; a missing, malformed or
-  // truncated file) by false, and a failed load leaves the array unchanged.
-  bool LoadFromFile(const std::string& FileName, bool AdjustSize);
-  bool StoreOnFile(int32_t First, int32_t Last, const std::string& FileName) const;
+  // truncated file) by false, and a failed load leaves the array unchanged;
+  // Error, when given, receives the line and the cause (see loaderror.h).
+  // The ...OrThrow form raises EQELColArrayError "FILE:LINE: reason".
+  [[nodiscard]] bool LoadFromFile(const std::string& FileName, bool AdjustSize,
+                                  QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadFromFileOrThrow(const std::string& FileName, bool AdjustSize);
+  [[nodiscard]] bool StoreOnFile(int32_t First, int32_t Last, const std::string& FileName) const;
   bool IsEqual(const TColorArray* Other) const;
 
   void Assign(const QEL_platform::TPersistent* Source) override;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/textfile_testing.h>
 
 using namespace QEL_qelcolors;
 
@@ -188,7 +189,7 @@ TEST(ColorArray, NewArrayHoldsTheRainbow) {
 
 TEST(ColorArray, StepwiseInterpolation) {
   TColorArray a;
-  a.Resize(8);
+  EXPECT_TRUE(a.Resize(8));
   int changes = 0;
   a.OnChange = [&](QEL_platform::TObject*) { ++changes; };
   const TColor bw[] = {0x000000, 0xFFFFFF};
@@ -209,7 +210,7 @@ TEST(ColorArray, StepwiseInterpolation) {
 
 TEST(ColorArray, IndexCopyResizeAndAssign) {
   TColorArray a, b;
-  a.Resize(3);
+  EXPECT_TRUE(a.Resize(3));
   a.SetColorElem(1, 0x000000);
   a.SetColorElem(2, 0x808080);
   a.SetColorElem(3, 0x808080);
@@ -220,7 +221,7 @@ TEST(ColorArray, IndexCopyResizeAndAssign) {
   EXPECT_FALSE(a.Resize(0));
   EXPECT_TRUE(a.Resize(4));
   EXPECT_EQ(a.GetColorElem(4), 0u);
-  b.Resize(5);
+  EXPECT_TRUE(b.Resize(5));
   b.CopyFrom(&a, 3, 1, 4);  // reversed range, positions 6 on are skipped
   EXPECT_EQ(b.GetColorElem(4), 0u);
   EXPECT_EQ(b.GetColorElem(5), 0x808080u);
@@ -241,7 +242,7 @@ TEST(ColorArray, FilesRoundTripAndDamageFails) {
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.substr(0, 14), "1 10\r\n00400020");
   TColorArray b;
-  b.Resize(10);
+  EXPECT_TRUE(b.Resize(10));
   const TColor black[] = {0};
   b.FillByInterpolation(0, black);
   ASSERT_TRUE(b.LoadFromFile(name, false));
@@ -271,4 +272,47 @@ TEST(ColorArray, FilesRoundTripAndDamageFails) {
   EXPECT_FALSE(b.LoadFromFile(name, true));
   EXPECT_FALSE(a.StoreOnFile(1, 2, Tmp("no/such/dir/x.txt")));
   EXPECT_FALSE(a.StoreOnFile(1, 2, "/dev/full"));
+}
+
+// A refused colour file says on which line and why; the throwing form says
+// it in the module's error, "FILE:LINE: reason".
+TEST(ColorArray, LoadErrorNamesLineAndCause) {
+  struct Case {
+    std::string text;
+    int64_t line;
+    const char* reason;
+  } cases[] = {{"", 1, "empty"},
+               {"x 2\r\n", 1, "first index is missing"},
+               {"1\r\n", 1, "last index is missing"},
+               {"3 2\r\n", 1, "index range"},
+               {"1 3\r\n00000001\r\n", 3, "ends before colour 3"},
+               {"1 3\r\n00000001\r\nFF\r\nzz\r\n", 4, "hexadecimal"},
+               {"1 20\r\n" + std::string(20, '\n'), 2, "hexadecimal"},
+               {"4 5\r\n1\r\n2\r\n", 1, "beyond the array of 3"}};
+  for (const Case& k : cases) {
+    QEL_platform::test::TempFile file(k.text);
+    TColorArray a;
+    ASSERT_TRUE(a.Resize(3));
+    QEL_qelbase::TLoadError error;
+    EXPECT_FALSE(a.LoadFromFile(file.Name(), false, &error)) << k.text;
+    EXPECT_EQ(error.FileName, file.Name());
+    EXPECT_EQ(error.Line, k.line) << k.text;
+    EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+    try {
+      a.LoadFromFileOrThrow(file.Name(), false);
+      ADD_FAILURE() << "no error for " << k.text;
+    } catch (const QEL_qelbase::EQELColArrayError& e) {
+      EXPECT_EQ(e.Message(), error.Message());
+      EXPECT_EQ(e.Message().rfind(file.Name() + ":" + std::to_string(k.line) + ": ", 0), 0u) << e.Message();
+    }
+  }
+  QEL_qelbase::TLoadError error;
+  TColorArray a;
+  EXPECT_FALSE(a.LoadFromFile("/no/such/colours.txt", true, &error));
+  EXPECT_EQ(error.Line, -1);
+  EXPECT_TRUE(error.Failed());
+  QEL_platform::test::TempFile good("1 1\r\n00FF0000\r\n");
+  EXPECT_TRUE(a.LoadFromFile(good.Name(), true, &error));
+  EXPECT_FALSE(error.Failed());
+  EXPECT_NO_THROW(a.LoadFromFileOrThrow(good.Name(), true));
 }

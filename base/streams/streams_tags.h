@@ -56,7 +56,7 @@ struct TTagText {
 };
 // Reads the next tag, skipping comments and the like; false at end of input
 // (also when the input ends inside a tag). Text is the tag without its "<".
-bool ReadTagText(TByteSource& In, std::string& Text);
+[[nodiscard]] bool ReadTagText(TByteSource& In, std::string& Text);
 TTagText ParseTagText(const std::string& Text);
 // The index of Name in TagList, or of its last entry when it is not there.
 int LookupTag(const std::string& Name, const TTagList& TagList);
@@ -76,7 +76,7 @@ std::string ScanForXMLAttrib(const std::string& AttribList, const std::string& A
 // returns its attributes and content; skipped elements are not entered, so
 // the tag is found also inside other elements. False (both strings empty)
 // when the stream ends first.
-bool ScanStreamForXMLTag(QEL_platform::TStream& Stream, const std::string& TagName, std::string& Attributes,
+[[nodiscard]] bool ScanStreamForXMLTag(QEL_platform::TStream& Stream, const std::string& TagName, std::string& Attributes,
                          std::string& Contents);
 // Reads tags until one whose name is in TagList and leaves the stream just
 // after that tag (its content unread); Index is its index, or the last index
@@ -105,7 +105,7 @@ std::string EnvelopeClosing(const std::string& RootName, int32_t Indent);
 bool IsEnvelopeRoot(const std::string& Line, const std::string& RootName, const std::string& DataID);
 // Reads lines (LF-terminated, CR dropped) until a root line of the object;
 // true with the stream after that line, false at the end of the stream.
-bool FindEnvelopeRootInStream(QEL_platform::TStream& Stream, const std::string& RootName,
+[[nodiscard]] bool FindEnvelopeRootInStream(QEL_platform::TStream& Stream, const std::string& RootName,
                               const std::string& DataID);
 // Writes EnvelopeOpening, one CR LF line each.
 void WriteEnvelopeOpening(QEL_platform::TStream& Stream, bool CreateHeader, const std::string& Kind,

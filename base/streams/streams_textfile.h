@@ -17,7 +17,7 @@ int ReadNextTagInTextFile(QEL_platform::TTextFile& File, const TTagList& TagList
 
 // Reads whole lines until a root line of the object (see IsEnvelopeRoot);
 // true with the file at the line after it, false at the end of the file.
-bool FindEnvelopeRootInTextFile(QEL_platform::TTextFile& File, const std::string& RootName,
+[[nodiscard]] bool FindEnvelopeRootInTextFile(QEL_platform::TTextFile& File, const std::string& RootName,
                                 const std::string& DataID);
 
 // Writes EnvelopeOpening, one line each.

@@ -76,7 +76,7 @@ std::string FormatCASNr(int32_t Number);
 // hold exactly two "-", three characters apart, the second right before the
 // last character, and digits otherwise. Returns CheckCASNr of the number, or
 // false without setting Number when the text is malformed.
-bool ConvertStrToCASNr(const std::string& Text, int32_t& Number);
+[[nodiscard]] bool ConvertStrToCASNr(const std::string& Text, int32_t& Number);
 
 // ---------------------------------------------------------------------------
 // Chemical-name compression.

@@ -146,7 +146,7 @@ TEST(CData, CASParsing) {
   // Formatting and parsing are inverses for valid numbers.
   for (int32_t n : {0, 58082, 7732185, 1333740, 2147483647 / 10 * 10}) {
     int32_t back = -1;
-    ConvertStrToCASNr(FormatCASNr(n), back);
+    EXPECT_TRUE(ConvertStrToCASNr(FormatCASNr(n), back));
     EXPECT_EQ(back, n);
   }
 }

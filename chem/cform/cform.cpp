@@ -12,8 +12,9 @@ using namespace QEL_platform;
 
 TMolForm::TMolForm(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 120, 28);
-  AddComponent(formula_, 1, 1, 2);
-  AddComponent(formula_, 8, 16, 1);
+  // Water: two components that always fit.
+  (void)AddComponent(formula_, 1, 1, 2);
+  (void)AddComponent(formula_, 8, 16, 1);
   raw_text_ = "H2O";
 }
 

@@ -238,7 +238,10 @@ bool Parse(const std::string& Text, bool AllowGroups, TFormulaRec& Formula, std:
         Error = "more than " + std::to_string(MaxFormulaComponents) + " components" + Position(pos - 1);
         return false;
       }
-      AddComponent(Formula, c.Z, c.Weight, int32_t(count));
+      if (!AddComponent(Formula, c.Z, c.Weight, int32_t(count))) {
+        Error = "invalid component " + CElemSymb(c.Z) + Position(pos - 1);
+        return false;
+      }
       continue;
     }
     if (pos >= Text.size()) break;

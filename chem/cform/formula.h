@@ -49,7 +49,7 @@ struct TFormulaRec {
 
 // Appends one component; false (record unchanged) when the record is full,
 // Z is outside 1..103, the weight outside 1..300 or the count above 65535.
-bool AddComponent(TFormulaRec& Formula, int32_t Z, int32_t Weight, int32_t Count);
+[[nodiscard]] bool AddComponent(TFormulaRec& Formula, int32_t Z, int32_t Weight, int32_t Count);
 
 // ---------------------------------------------------------------------------
 // Parsing.
@@ -76,11 +76,11 @@ bool AddComponent(TFormulaRec& Formula, int32_t Z, int32_t Weight, int32_t Count
 // refused.
 TFormulaRec ParseFormula(const std::string& Text, bool AllowGroups = true);
 // The same without raising: false and a message instead.
-bool TryParseFormula(const std::string& Text, bool AllowGroups, TFormulaRec& Formula, std::string& Error);
+[[nodiscard]] bool TryParseFormula(const std::string& Text, bool AllowGroups, TFormulaRec& Formula, std::string& Error);
 // Appends the components of Text (no groups) to Formula; on error Formula is
 // unchanged.
 void AppendFormula(TFormulaRec& Formula, const std::string& Text);
-bool TryAppendFormula(TFormulaRec& Formula, const std::string& Text, std::string& Error);
+[[nodiscard]] bool TryAppendFormula(TFormulaRec& Formula, const std::string& Text, std::string& Error);
 
 // ---------------------------------------------------------------------------
 // Writing.

@@ -34,7 +34,7 @@ class TFormulaSearch {
   // Finds the next match from the current counts on and moves the counts
   // past it; false once every combination has been visited (and from then
   // on, until the next Init).
-  bool FindNext(bool Exact, bool CheckRule, TFormulaRec& Found);
+  [[nodiscard]] bool FindNext(bool Exact, bool CheckRule, TFormulaRec& Found);
 
   double Mass = 0;
   double Tolerance = 0.05;

@@ -137,7 +137,7 @@ TEST(FormulaSearch, InteractiveSpeedAt500u) {
   // found in well under a second.
   TFormulaRec hi;
   for (int z : {6, 1, 7, 8, 15, 16})
-    AddComponent(hi, z, QEL_CData::IntAtWeight(z), int32_t(500.005 / QEL_CData::ExactAtWeight(z)));
+    EXPECT_TRUE(AddComponent(hi, z, QEL_CData::IntAtWeight(z), int32_t(500.005 / QEL_CData::ExactAtWeight(z))));
   const auto start = std::chrono::steady_clock::now();
   const auto found = Pruned(500, 0.005, TFormulaRec(), hi, true, false);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -20,7 +20,7 @@
 int main() {
   app::Vector own{3, 4};
   QEL_vector::TVector v;
-  v.Resize(3);
+  if (!v.Resize(3)) return 1;
   v.SetVal(1, 1.0);
   v.SetVal(2, 2.0);
   v.SetVal(3, own.y + 2.0);

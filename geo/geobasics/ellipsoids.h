@@ -78,6 +78,6 @@ double RecipFlattening(double EccSquared);
 
 // The ellipsoid whose identifier ("gelWGS84", also without the "gel" prefix)
 // or display name equals Text, ignoring case; false when there is none.
-bool FindGeoEllipsoid(const std::string& Text, TGeoEllipsoid& Ellipsoid);
+[[nodiscard]] bool FindGeoEllipsoid(const std::string& Text, TGeoEllipsoid& Ellipsoid);
 
 }  // namespace QEL_geobasics

@@ -373,8 +373,8 @@ TEST(DataTable, SerializeStandardizeCopyAndChecksums) {
   EXPECT_EQ(s.GetRowName(5), "R-2");
 
   QEL_vector::TVector means, sds;
-  means.Resize(2);
-  sds.Resize(2);
+  ASSERT_TRUE(means.Resize(2));
+  ASSERT_TRUE(sds.Resize(2));
   t.StandardizeNumCellColumns(&means, &sds);
   EXPECT_EQ(means.GetVal(1), 2);
   EXPECT_EQ(sds.GetVal(1), 1);

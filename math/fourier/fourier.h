@@ -75,7 +75,7 @@ double WindowWeight(TFastFourierWgtWin Window, int64_t i, int64_t N);
 // The window names used by the command line: "rectangle", "triangle",
 // "cos2", "gauss", "hamming", "blackman", "blackman-harris",
 // "blackman-nuttall" (fwUserDef has no name). False for an unknown name.
-bool WindowFromName(const char* Name, TFastFourierWgtWin& Window);
+[[nodiscard]] bool WindowFromName(const char* Name, TFastFourierWgtWin& Window);
 
 class TFastFourier : public QEL_platform::TComponent {
  public:

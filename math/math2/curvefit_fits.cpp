@@ -93,7 +93,7 @@ bool PolyBySVD(const std::vector<double>& xs, const std::vector<double>& v, int 
     for (int j = 0; j < Order; ++j) a[i * st + j] = (pw *= t);
     a[i * st + Order] = 1;
   }
-  B.Resize(n);
+  if (!B.Resize(n)) return false;
   std::copy(v.begin(), v.end(), B.Data());
   if (!QEL_matrix::SingularValueDecomposition(&A, &V, &W)) return false;
   double wmax = 0;
@@ -103,7 +103,7 @@ bool PolyBySVD(const std::vector<double>& xs, const std::vector<double>& v, int 
       W.Data()[j - 1] = 0;
       Singular = true;
     }
-  QEL_matrix::SVDBackSubstitution(&A, &V, &W, &E, &X, &B);
+  if (!QEL_matrix::SVDBackSubstitution(&A, &V, &W, &E, &X, &B)) return false;
   b.assign(p, 0);
   se.assign(p, 0);
   b[0] = X.GetVal(p);

@@ -45,7 +45,7 @@ void Solve(const TMatrix& U, const TMatrix& V, const std::vector<double>& f, con
   std::vector<long double> uty(n, 0.0L);
   for (int32_t k = 1; k <= n; ++k)
     for (int32_t r = 1; r <= m; ++r) uty[k - 1] += U.GetVal(k, r) * y->GetVal(r);
-  b->Resize(n);
+  if (!b->Resize(n)) Fail("Solve", "no coefficients to solve for");
   for (int32_t j = 1; j <= n; ++j) {
     long double s = 0;
     for (int32_t k = 1; k <= n; ++k) s += V.GetVal(k, j) * f[k - 1] * uty[k - 1];
@@ -83,7 +83,7 @@ void MultiLinReg(const TMatrix* InMat, const TVector* InVec, TVector* Coeffs, TV
     ss += (InVec->GetVal(r) - fit) * (InVec->GetVal(r) - fit);
   }
   const double s2 = m > n ? static_cast<double>(ss / (m - n)) : 0;
-  DeltaCoeffs->Resize(n);
+  if (!DeltaCoeffs->Resize(n)) Fail("MultiLinReg", "no coefficients to solve for");
   for (int32_t j = 1; j <= n; ++j) {
     long double v = 0;
     for (int32_t k = 1; k <= n; ++k) v += V.GetVal(k, j) * V.GetVal(k, j) * inv[k - 1] * inv[k - 1];
@@ -125,7 +125,7 @@ void RidgeRegStd(const TMatrix* InMat, const TVector* InVec, double RidgeFact, T
   double ym, yv;
   InVec->MeanVar(1, m, ym, yv);
   TVector yc;
-  yc.Resize(m);
+  if (!yc.Resize(m)) Fail("RidgeRegStd", "no observations");
   for (int32_t r = 1; r <= m; ++r) yc.Data()[r - 1] = InVec->GetVal(r) - ym;
   RidgeReg(&Z, &yc, RidgeFact, Coeffs);
   Intercept = ym;

@@ -22,7 +22,7 @@ struct Problem {
     std::mt19937 rng(seed);
     std::normal_distribution<double> g;
     X.Resize(n, m);
-    y.Resize(m);
+    EXPECT_TRUE(y.Resize(m));
     for (int r = 1; r <= m; ++r) {
       double s = 0.3 * g(rng);
       for (int c = 1; c <= n; ++c) {
@@ -93,7 +93,7 @@ TEST(Regression, RidgeSolvesTheNormalEquations) {
   EXPECT_NEAR(bs.GetVal(2), full.GetVal(3), 1e-10);
   EXPECT_THROW(RidgeReg(&p.X, &p.y, -1, &b), EQELMath2Error);
   TVector shorty;
-  shorty.Resize(3);
+  ASSERT_TRUE(shorty.Resize(3));
   EXPECT_THROW(MultiLinReg(&p.X, &shorty, &b, &se, singular), EQELMath2Error);
 }
 

@@ -113,7 +113,7 @@ bool SimPLS(const QEL_matrix::TMatrix* X, const QEL_matrix::TMatrix* Y, int32_t 
   }
   // B = R Q^T in the prepared units, back to the original ones.
   Coeffs->Resize(m, p);
-  Intercepts->Resize(m);
+  if (!Intercepts->Resize(m)) return false;
   for (int32_t k = 0; k < m; ++k) {
     double icpt = my[k];
     for (int32_t i = 0; i < p; ++i) {

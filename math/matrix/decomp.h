@@ -27,7 +27,7 @@ namespace QEL_matrix {
 // result false at once, with a left as it was and Sign = +1.
 // Blocked so that nearly all the work is a matrix product; the operations
 // on each element are those of the plain column-by-column method.
-bool LUDecompose(double* a, int n, std::ptrdiff_t lda, int* Pivot, int& Sign);
+[[nodiscard]] bool LUDecompose(double* a, int n, std::ptrdiff_t lda, int* Pivot, int& Sign);
 
 // Determinant through the LU decomposition of a copy, the diagonal product
 // taken in extended precision; 0 for a singular matrix (zero row or pivot
@@ -41,7 +41,7 @@ long double DeterminantOf(const double* a, int n, std::ptrdiff_t lda);
 // matrix is singular in the sense of LUDecompose, or when its factors are
 // not finite (an infinity or NaN in it, or overflow). The residual |AX - I| is
 // of the order of the condition number times the rounding unit.
-bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
+[[nodiscard]] bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 
 // Singular value decomposition A = U diag(w) V^T of a (m x n) by the
 // Golub-Reinsch method: Householder bidiagonalisation, accumulation of the
@@ -62,7 +62,7 @@ bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 // very small elements are decomposed scaled by a power of two. Backward stable:
 // U diag(w) V^T reproduces A to a small multiple of the rounding unit times
 // its norm.
-bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, double* w, double* v,
+[[nodiscard]] bool SingularValueDecomposition(double* a, int m, int n, std::ptrdiff_t lda, double* w, double* v,
                                 std::ptrdiff_t ldv);
 
 // Solves A x = b in the least-squares sense from a decomposition above

@@ -168,22 +168,22 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   // Text file: "NrOfColumns NrOfRows", then one line per row with the
   // values separated by blanks; the reader takes integers separated by any
   // white space and nothing after the last. The matrix comes back dense.
-  bool StoreOnFile(const std::string& FileName) const;
-  bool LoadFromFile(const std::string& FileName);
+  [[nodiscard]] bool StoreOnFile(const std::string& FileName) const;
+  [[nodiscard]] bool LoadFromFile(const std::string& FileName);
   // Binary dump: NrOfColumns, NrOfRows, then the elements row by row, each a
   // 32-bit little-endian integer. The first form creates the memory stream
   // when Stream is null; the caller owns it. The loader reads from the
   // stream's position and leaves it after the dump, or where it was on
   // failure. The matrix comes back dense.
-  bool SaveToStream(QEL_platform::TMemoryStream*& Stream) const;
-  bool SaveToStream(QEL_platform::TStream& Stream) const;
-  bool LoadFromStream(QEL_platform::TStream* Stream);
+  [[nodiscard]] bool SaveToStream(QEL_platform::TMemoryStream*& Stream) const;
+  [[nodiscard]] bool SaveToStream(QEL_platform::TStream& Stream) const;
+  [[nodiscard]] bool LoadFromStream(QEL_platform::TStream* Stream);
   // Sparse text file: "NrOfColumns NrOfRows NrOfEntries GrowthStep", then
   // one line "column row value" per stored entry (a dense matrix writes its
   // non-zero elements). The reader accepts the entries in any order, each
   // position once, and gives a sparse matrix of at least the stated size.
-  bool StoreSparseMat(const std::string& FileName) const;
-  bool LoadSparseMat(const std::string& FileName);
+  [[nodiscard]] bool StoreSparseMat(const std::string& FileName) const;
+  [[nodiscard]] bool LoadSparseMat(const std::string& FileName);
 
   // --- filling and copying -----------------------------------------------------------
   // Sparse: a non-zero value goes to every stored entry, 0 empties the list.
@@ -201,7 +201,7 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   void CopyColToVec(QEL_vector::TIntVector* Vec, int32_t Col, int32_t RowLo, int32_t RowHi) const;
 
   // --- rearranging -------------------------------------------------------------------
-  bool Transpose();
+  [[nodiscard]] bool Transpose();
   void MirrorColumns();
   void MirrorRows();
   // An index outside the matrix makes the call do nothing.
@@ -218,16 +218,16 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   void SAdd(int32_t x);
   // Element-wise; false and nothing changed when the sizes differ, Other is
   // missing or either is sparse.
-  bool Add(const TIntMatrix* Other);
-  bool Subtract(const TIntMatrix* Other);
+  [[nodiscard]] bool Add(const TIntMatrix* Other);
+  [[nodiscard]] bool Subtract(const TIntMatrix* Other);
   // Product := this x B, the size rules of TMatrix; Product may be this
   // matrix or B. False, Product untouched, on a missing argument, a size
   // that does not fit or a sparse operand.
-  bool Multiply(const TIntMatrix* B, TIntMatrix* Product);
+  [[nodiscard]] bool Multiply(const TIntMatrix* B, TIntMatrix* Product);
   // Product := this^T x B.
-  bool TransposeAndMultiply(const TIntMatrix* B, TIntMatrix* Product);
+  [[nodiscard]] bool TransposeAndMultiply(const TIntMatrix* B, TIntMatrix* Product);
   // W := this^T V (V.NrOfElem = NrOfRows, W.NrOfElem = NrOfColumns).
-  bool TransposeAndMultiply(const QEL_vector::TIntVector* V, QEL_vector::TIntVector* W);
+  [[nodiscard]] bool TransposeAndMultiply(const QEL_vector::TIntVector* V, QEL_vector::TIntVector* W);
   // Sum of the diagonal; 0 unless square (sparse: unless the largest column
   // and row of the entries agree).
   int64_t Trace() const;
@@ -249,7 +249,7 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
                 double& Kurtosis) const;
   void SkewKurtSample(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
                       double& Kurtosis) const;
-  bool Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
+  [[nodiscard]] bool Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
                  double& Q3) const;
   double Percentile(double Prob, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
 
@@ -290,7 +290,7 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   void ForEachEntryIn(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, F&& f) const;
   std::vector<int32_t> SortedRegion(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
   template <typename Op>
-  bool ElementWise(const TIntMatrix* Other, Op op);
+  [[nodiscard]] bool ElementWise(const TIntMatrix* Other, Op op);
   // P := op(this) x B for the checked sizes; P may be this or B.
   void StoreProduct(const TIntMatrix* B, TIntMatrix* P, bool Transposed);
   void SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi);

@@ -116,8 +116,8 @@ TEST(TIntMatrixSparse, TransposeAndStatisticsAgreeWithDense) {
   s->MeanVar(2, 0, 4, 0, m2, v2);
   EXPECT_EQ(m1, m2);
   EXPECT_EQ(v1, v2);
-  d->Quartiles(0, 0, 0, 0, q[0], q[1], q[2]);
-  s->Quartiles(0, 0, 0, 0, q[3], q[4], q[5]);
+  EXPECT_TRUE(d->Quartiles(0, 0, 0, 0, q[0], q[1], q[2]));
+  EXPECT_TRUE(s->Quartiles(0, 0, 0, 0, q[3], q[4], q[5]));
   EXPECT_EQ(q[0], q[3]);
   EXPECT_EQ(q[2], q[5]);
   EXPECT_EQ(s->Sum(3, 1, 4, 3), d->Sum(3, 1, 4, 3));
@@ -188,8 +188,8 @@ TEST(TIntMatrix, ProductsMatchTheDefinitionAndMayAlias) {
   EXPECT_FALSE(a->Multiply(b.get(), &p));
   EXPECT_EQ(Rows(p), (std::vector<std::vector<int32_t>>{{5, 8}, {14, 14}}));
   QEL_vector::TIntVector v, w;
-  v.Resize(2);
-  w.Resize(3);
+  EXPECT_TRUE(v.Resize(2));
+  EXPECT_TRUE(w.Resize(3));
   v.SetVal(1, 1);
   v.SetVal(2, -1);
   ASSERT_TRUE(a->TransposeAndMultiply(&v, &w));
@@ -197,7 +197,7 @@ TEST(TIntMatrix, ProductsMatchTheDefinitionAndMayAlias) {
   EXPECT_EQ(w.GetVal(3), -3);
   // Products wrap in 32 bits like every element operation.
   auto big = Dense({{65536}});
-  big->Multiply(big.get(), big.get());
+  EXPECT_TRUE(big->Multiply(big.get(), big.get()));
   EXPECT_EQ(big->GetVal(1, 1), 0);
 }
 
@@ -238,7 +238,7 @@ TEST(TIntMatrix, DenseStorageResizeCopyAndMessages) {
   c->CopyFrom(c.get(), 1, 1, 3, 1, 2, 1);
   EXPECT_EQ(Rows(*c), (std::vector<std::vector<int32_t>>{{1, 1, 2, 3}}));
   QEL_vector::TIntVector v;
-  v.Resize(2);
+  EXPECT_TRUE(v.Resize(2));
   c->CopyRowToVec(&v, 1, 2, 4);
   EXPECT_EQ(v.GetVal(1), 1);
   EXPECT_EQ(v.GetVal(2), 2);
@@ -343,7 +343,7 @@ TEST(TIntMatrixFiles, DefectiveInputsChangeNothing) {
 
   // A dump cut short, or announcing more than the stream holds.
   QEL_platform::TMemoryStream s;
-  Dense({{1, 2, 3}})->SaveToStream(s);
+  EXPECT_TRUE(Dense({{1, 2, 3}})->SaveToStream(s));
   s.SetSize(s.Size() - 1);
   s.SetPosition(0);
   EXPECT_FALSE(m->LoadFromStream(&s));

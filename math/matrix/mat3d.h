@@ -51,15 +51,16 @@ class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> 
   int32_t NrOfColumns() const { return shape_.n[0]; }
   int32_t NrOfRows() const { return shape_.n[1]; }
   int32_t NrOfLayers() const { return shape_.n[2]; }
-  void SetNCols(int32_t n) { Resize(n, NrOfRows(), NrOfLayers()); }
-  void SetNRows(int32_t n) { Resize(NrOfColumns(), n, NrOfLayers()); }
-  void SetNLayers(int32_t n) { Resize(NrOfColumns(), NrOfRows(), n); }
+  // Property setters: an extent below 1 is ignored.
+  void SetNCols(int32_t n) { (void)Resize(n, NrOfRows(), NrOfLayers()); }
+  void SetNRows(int32_t n) { (void)Resize(NrOfColumns(), n, NrOfLayers()); }
+  void SetNLayers(int32_t n) { (void)Resize(NrOfColumns(), NrOfRows(), n); }
   std::string DataID;
 
   // All three extents must be positive, else false and nothing changes.
   // Values in the common part are kept, new elements are 0; OnChange fires
   // when the size changed.
-  bool Resize(int32_t NCols, int32_t NRows, int32_t NLayers);
+  [[nodiscard]] bool Resize(int32_t NCols, int32_t NRows, int32_t NLayers);
   double GetVal(int32_t Col, int32_t Row, int32_t Layer) const {
     return shape_.Contains(Col, Row, Layer, 1) ? data_[shape_.Addr(Col, Row, Layer, 1)] : 0.0;
   }

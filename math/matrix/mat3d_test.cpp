@@ -49,7 +49,7 @@ TEST(TMat3D, ResizeKeepsTheCommonPart) {
 
 TEST(TMat3D, FindScansColumnsFirst) {
   TMat3D m;
-  m.Resize(3, 3, 3);
+  ASSERT_TRUE(m.Resize(3, 3, 3));
   m.Fill(50);
   m.SetVal(3, 1, 1, 9);   // distance 1, first in memory
   m.SetVal(2, 3, 3, 11);  // distance 1, lower column

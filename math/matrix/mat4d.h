@@ -50,6 +50,7 @@
 #include <span>
 #include <string>
 
+#include <qel/base/qelbase/loaderror.h>
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/math/matrix/mat4d_xml.h>
 #include <qel/math/matrix/mat4d_block.h>
@@ -84,17 +85,18 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
   int32_t NrOfRows() const { return shape_.n[1]; }
   int32_t NrOfLayers() const { return shape_.n[2]; }
   int32_t NrOfTimeSlots() const { return shape_.n[3]; }
-  void SetNCols(int32_t n) { Resize(n, NrOfRows(), NrOfLayers(), NrOfTimeSlots()); }
-  void SetNRows(int32_t n) { Resize(NrOfColumns(), n, NrOfLayers(), NrOfTimeSlots()); }
-  void SetNLayers(int32_t n) { Resize(NrOfColumns(), NrOfRows(), n, NrOfTimeSlots()); }
-  void SetNTSlots(int32_t n) { Resize(NrOfColumns(), NrOfRows(), NrOfLayers(), n); }
+  // Property setters: an extent below 1 is ignored.
+  void SetNCols(int32_t n) { (void)Resize(n, NrOfRows(), NrOfLayers(), NrOfTimeSlots()); }
+  void SetNRows(int32_t n) { (void)Resize(NrOfColumns(), n, NrOfLayers(), NrOfTimeSlots()); }
+  void SetNLayers(int32_t n) { (void)Resize(NrOfColumns(), NrOfRows(), n, NrOfTimeSlots()); }
+  void SetNTSlots(int32_t n) { (void)Resize(NrOfColumns(), NrOfRows(), NrOfLayers(), n); }
   std::string DataID;
 
   // All four extents must be positive, else false and nothing changes.
   // Values in the common part are kept, new elements are 0; OnChange fires
   // when the size changed. A block that cannot be obtained raises "not
   // enough memory on heap" and leaves the array as it was.
-  bool Resize(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots);
+  [[nodiscard]] bool Resize(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots);
   // 0-based flat position of (Col, Row, Layer, TSlot); unchecked.
   int64_t Addr4D(int32_t Col, int32_t Row, int32_t Layer, int32_t TSlot) const {
     return shape_.Addr(Col, Row, Layer, TSlot);
@@ -212,22 +214,29 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
 
   // Creates or overwrites the file with the header (DataID cut to 255
   // bytes) and the chosen time slots.
-  bool SaveBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) const;
-  bool SaveBinary(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
+  [[nodiscard]] bool SaveBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) const;
+  [[nodiscard]] bool SaveBinary(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
   // Replaces size, DataID and contents by the chosen stored time slots.
   // False, with the array unchanged, for an invalid header, an empty slot
   // range or a file that ends early: all of that is known before a value
   // is read. When the array already holds as many values as are loaded,
   // they are read into its block in place; only a failure of the device
   // during that read (raised by the file layer) or a file cut short at the
-  // same moment can then leave the values partly replaced.
-  bool LoadBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot);
-  bool LoadBinary(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot);
+  // same moment can then leave the values partly replaced. Error, when
+  // given, receives the byte offset and the cause of a refusal (its file
+  // name stays empty for a stream); the ...OrThrow form raises
+  // EQELMatrixError "FILE:@OFFSET: reason". A file that cannot be opened
+  // raises the file layer's error in every form.
+  [[nodiscard]] bool LoadBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot,
+                                QEL_qelbase::TLoadError* Error = nullptr);
+  [[nodiscard]] bool LoadBinary(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot,
+                                QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadBinaryOrThrow(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot);
   // The header's counts and DataID; true (and the outputs set) only for a
   // valid header.
-  static bool ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, int32_t& NLayers,
+  [[nodiscard]] static bool ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, int32_t& NLayers,
                                int32_t& NTSlots, std::string& DataID);
-  static bool ReadBinaryHeader(QEL_platform::TStream& Stream, int32_t& NCols, int32_t& NRows, int32_t& NLayers,
+  [[nodiscard]] static bool ReadBinaryHeader(QEL_platform::TStream& Stream, int32_t& NCols, int32_t& NRows, int32_t& NLayers,
                                int32_t& NTSlots, std::string& DataID);
   // Appends the chosen time slots after the stored ones and raises the
   // header's slot count; columns, rows and layers of the file must be this
@@ -235,8 +244,8 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
   // before the count, so an interrupted append leaves the old contents
   // readable. False, with the file unchanged, for an invalid header, an
   // empty slot range or a slot count that would pass 2^31 - 1.
-  bool AppendToBinaryFile(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) const;
-  bool AppendToBinaryFile(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
+  [[nodiscard]] bool AppendToBinaryFile(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) const;
+  [[nodiscard]] bool AppendToBinaryFile(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
 
  private:
   // The XML form (detail::TXMLForm).
@@ -248,12 +257,12 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
                            int32_t TsLo, int32_t TsHi) const;
   // Completes the slot bounds of SaveBinary/AppendToBinaryFile; false for
   // an empty range.
-  bool SlotRange(int32_t& FirstSlot, int32_t& LastSlot, int32_t Available) const;
+  [[nodiscard]] bool SlotRange(int32_t& FirstSlot, int32_t& LastSlot, int32_t Available) const;
   // Writes values [First, First + Count) of the block at the stream's
   // position, reporting progress.
   void WriteValues(QEL_platform::TStream& Stream, int64_t First, int64_t Count) const;
   // Reads Count values into Dest; false when the stream ends early.
-  bool ReadValues(QEL_platform::TStream& Stream, double* Dest, int64_t Count) const;
+  [[nodiscard]] bool ReadValues(QEL_platform::TStream& Stream, double* Dest, int64_t Count) const;
   template <typename IO>
   bool Transfer(int64_t Count, IO&& io) const;
   void Mirror(int Dimension);

@@ -49,15 +49,22 @@ struct THeader {
 // Reads and checks the header: all four counts positive and every value
 // they announce present in the stream. Nothing is allocated before the
 // counts are known to fit the stream's size.
-bool ReadHeader(TStream& s, THeader& h) {
+bool ReadHeader(TStream& s, THeader& h, QEL_qelbase::TLoadError* Error = nullptr) {
+  auto fail = [&](int64_t Offset, const std::string& Reason) {
+    return QEL_qelbase::LoadFailed(Error, "", -1, Offset, Reason);
+  };
   const int64_t size = s.Size();
-  if (size < kHeaderBytes) return false;
+  if (size < kHeaderBytes)
+    return fail(std::max<int64_t>(size, 0), "the file ends within the header of " + std::to_string(kHeaderBytes) + " bytes");
   uint8_t buf[kHeaderBytes];
   s.SetPosition(0);
-  if (s.Read(buf, kHeaderBytes) != kHeaderBytes) return false;
+  if (s.Read(buf, kHeaderBytes) != kHeaderBytes) return fail(0, "the header cannot be read");
   for (int d = 0; d < 4; ++d) h.n[d] = GetLE32(buf + kCountsOffset + 4 * d);
   h.count = detail::CheckedCount(h.n);
-  if (h.count < 0 || h.count > (size - kBlockSize) / kValueBytes) return false;
+  if (h.count < 0) return fail(kCountsOffset, "the extents are not four positive counts of addressable size");
+  if (h.count > (size - kBlockSize) / kValueBytes)
+    return fail(size, "the file ends before value " + std::to_string((size - kBlockSize) / kValueBytes + 1) + " of " +
+                          std::to_string(h.count));
   h.id.assign(reinterpret_cast<const char*>(buf + kIDOffset + 1), buf[kIDOffset]);
   return true;
 }
@@ -211,15 +218,25 @@ bool TMat4D::ReadBinaryHeader(TStream& Stream, int32_t& NCols, int32_t& NRows, i
   return true;
 }
 
-bool TMat4D::LoadBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) {
+bool TMat4D::LoadBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot,
+                        QEL_qelbase::TLoadError* Error) {
   QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-  return LoadBinary(file, FirstSlot, LastSlot);
+  const bool ok = LoadBinary(file, FirstSlot, LastSlot, Error);
+  if (Error != nullptr && !ok) Error->FileName = FileName;
+  return ok;
 }
 
-bool TMat4D::LoadBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot) {
+void TMat4D::LoadBinaryOrThrow(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) {
+  QEL_qelbase::TLoadError error;
+  QEL_qelbase::ThrowIfLoadFailed<EQELMatrixError>(LoadBinary(FileName, FirstSlot, LastSlot, &error), error);
+}
+
+bool TMat4D::LoadBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot, QEL_qelbase::TLoadError* Error) {
+  if (Error != nullptr) Error->Clear();
   THeader h;
-  if (!ReadHeader(Stream, h)) return false;
-  if (!SlotRange(FirstSlot, LastSlot, h.n[3])) return false;
+  if (!ReadHeader(Stream, h, Error)) return false;
+  if (!SlotRange(FirstSlot, LastSlot, h.n[3]))
+    return QEL_qelbase::LoadFailed(Error, "", -1, kSlotsOffset, "no time slot in the range chosen");
   const detail::TShape4D to{{h.n[0], h.n[1], h.n[2], LastSlot - FirstSlot + 1}};
   const int64_t plane = int64_t(to.n[0]) * to.n[1] * to.n[2];
   Stream.SetPosition(DataPosition(plane * (FirstSlot - 1)));
@@ -227,10 +244,12 @@ bool TMat4D::LoadBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot) {
     // The header has shown that every value is there, so the block in use
     // can take them directly: a fresh block of this size would cost more in
     // page faults than the read itself.
-    if (!ReadValues(Stream, data_.get(), to.Count())) return false;
+    if (!ReadValues(Stream, data_.get(), to.Count()))
+      return QEL_qelbase::LoadFailed(Error, "", -1, Stream.Position(), "the file ends within the values");
   } else {
     detail::TBlock block = detail::AllocateBlock(this, to.Count());
-    if (!ReadValues(Stream, block.get(), to.Count())) return false;
+    if (!ReadValues(Stream, block.get(), to.Count()))
+      return QEL_qelbase::LoadFailed(Error, "", -1, Stream.Position(), "the file ends within the values");
     data_ = std::move(block);
   }
   shape_ = to;

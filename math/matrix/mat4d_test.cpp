@@ -16,6 +16,7 @@
 #include <qel/base/qelbase/hooks.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/platform/streams/streams.h>
+#include <qel/platform/textfile/textfile_testing.h>
 
 namespace QEL_matrix {
 namespace {
@@ -76,7 +77,7 @@ TEST(TMat4D, FreshArrayAndCheckedAccess) {
 
 TEST(TMat4D, FlatAddressRunsColumnsFastest) {
   TMat4D m;
-  m.Resize(2, 3, 1, 2);
+  ASSERT_TRUE(m.Resize(2, 3, 1, 2));
   EXPECT_EQ(m.Addr4D(2, 3, 1, 2), 11);
   EXPECT_EQ(m.Addr4D(1, 1, 1, 1), 0);
   m.SetVal(2, 3, 1, 2, 7);
@@ -169,7 +170,7 @@ TEST(TMat4D, RegionStatistics) {
 
 TEST(TMat4D, ExtremesIgnoreNaNAndStartFromTheLimits) {
   TMat4D m;
-  m.Resize(3, 1, 1, 1);
+  ASSERT_TRUE(m.Resize(3, 1, 1, 1));
   m.Data()[0] = std::nan("");
   m.Data()[1] = -4;
   m.Data()[2] = 2;
@@ -181,7 +182,7 @@ TEST(TMat4D, ExtremesIgnoreNaNAndStartFromTheLimits) {
 
 TEST(TMat4D, FindTakesTheClosestLowestColumnFirst) {
   TMat4D m;
-  m.Resize(3, 2, 2, 2);
+  ASSERT_TRUE(m.Resize(3, 2, 2, 2));
   m.Fill(100);
   // Two equally close elements: (3, 1, 1, 1) is found later in memory order
   // than (2, 2, 2, 2) would be... but column 2 comes first.
@@ -238,7 +239,7 @@ TEST(TMat4D, FillLayerTouchesOneLayerInEverySlot) {
 
 TEST(TMat4D, RandomFillsStayInTheirRange) {
   TMat4D m;
-  m.Resize(10, 10, 10, 2);
+  ASSERT_TRUE(m.Resize(10, 10, 10, 2));
   m.FillRandomUniform(-3, 5);
   double mn, mx, mu, var;
   m.MinMax(0, 0, 0, 0, 0, 0, 0, 0, mn, mx);
@@ -252,8 +253,8 @@ TEST(TMat4D, RandomFillsStayInTheirRange) {
 
 TEST(TMat4D, ChecksumFollowsTheBytesOfEveryValue) {
   TMat4D a, b;
-  a.Resize(5, 1, 1, 1);
-  b.Resize(5, 1, 1, 1);
+  ASSERT_TRUE(a.Resize(5, 1, 1, 1));
+  ASSERT_TRUE(b.Resize(5, 1, 1, 1));
   EXPECT_EQ(a.CRCofData().size(), 64u);
   EXPECT_EQ(a.CRCofData(), b.CRCofData());
   b.SetVal(5, 1, 1, 1, -0.0);  // differs in one bit only
@@ -368,7 +369,7 @@ TEST(TMat4DBinary, BlocksHeaderAndExactRoundTrip) {
   EXPECT_EQ(Bits(back), Bits(*slot2));
   // An array of as many values in another shape takes the file's shape.
   TMat4D same;
-  same.Resize(1000, 1, 1, 1);
+  ASSERT_TRUE(same.Resize(1000, 1, 1, 1));
   same.DataID = "old";
   ASSERT_TRUE(same.LoadBinary(file, 3, 3));
   EXPECT_EQ(Dims(same), (std::array<int32_t, 4>{10, 10, 10, 1}));
@@ -397,13 +398,13 @@ TEST(TMat4DBinary, SavedSlotRangesAndTheirFaults) {
   EXPECT_FALSE(back.LoadBinary(file, 2, 1));
   EXPECT_EQ(Bits(back), Bits(*want));
   try {
-    m->SaveBinary(none, 5, 5);
+    (void)m->SaveBinary(none, 5, 5);
     FAIL();
   } catch (const EQELMatrixError& e) {
     EXPECT_STREQ(e.what(), "Component \"TMat4D\": specified time slot beyond data range");
   }
-  EXPECT_THROW(back.LoadBinary(file, 3, 3), EQELMatrixError);
-  EXPECT_THROW(back.LoadBinary(dir.File("missing.bin"), 0, 0), QEL_platform::EFOpenError);
+  EXPECT_THROW((void)back.LoadBinary(file, 3, 3), EQELMatrixError);
+  EXPECT_THROW((void)back.LoadBinary(dir.File("missing.bin"), 0, 0), QEL_platform::EFOpenError);
 }
 
 TEST(TMat4DBinary, AppendContinuesInsideThePartlyFilledBlock) {
@@ -430,9 +431,9 @@ TEST(TMat4DBinary, AppendContinuesInsideThePartlyFilledBlock) {
   EXPECT_EQ(Bits(back), want);
 
   TMat4D other;
-  other.Resize(3, 7, 4, 1);
+  ASSERT_TRUE(other.Resize(3, 7, 4, 1));
   try {
-    other.AppendToBinaryFile(file, 0, 0);
+    (void)other.AppendToBinaryFile(file, 0, 0);
     FAIL();
   } catch (const EQELMatrixError& e) {
     EXPECT_STREQ(e.what(), "Component \"TMat4D\": X,Y,Z of matrices do not match");
@@ -457,7 +458,7 @@ TEST(TMat4DBinary, DataIDIsCutTo255Bytes) {
 // A saved 2 x 3 x 4 x 5 array with one field of the image changed.
 std::unique_ptr<TMemoryStream> Image(const std::function<void(std::vector<uint8_t>&)>& change) {
   TMemoryStream s;
-  Numbered(2, 3, 4, 5)->SaveBinary(s, 0, 0);
+  EXPECT_TRUE(Numbered(2, 3, 4, 5)->SaveBinary(s, 0, 0));
   std::vector<uint8_t> b(s.Memory(), s.Memory() + s.Size());
   change(b);
   auto out = std::make_unique<TMemoryStream>();
@@ -509,7 +510,7 @@ TEST(TMat4DBinary, InvalidHeadersAreRejectedAndChangeNothing) {
     EXPECT_EQ(nc, -7);
     EXPECT_EQ(id, "x");
     TMat4D same;
-    same.Resize(2, 3, 4, 1);
+    ASSERT_TRUE(same.Resize(2, 3, 4, 1));
     const int64_t size = s.Size();
     EXPECT_FALSE(same.AppendToBinaryFile(s, 0, 0));
     EXPECT_EQ(s.Size(), size);
@@ -524,7 +525,7 @@ TEST(TMat4DBinary, InvalidHeadersAreRejectedAndChangeNothing) {
 TEST(TMat4DBinary, ProgressFollowsEveryHundredthOfTheValues) {
   // 250 values: a report after every 2nd, the last one at 100 %.
   TMat4D m;
-  m.Resize(5, 5, 5, 2);
+  ASSERT_TRUE(m.Resize(5, 5, 5, 2));
   std::vector<int32_t> seen;
   m.OnPercentDone = [&](QEL_platform::TObject* sender, int32_t p) {
     EXPECT_EQ(sender, &m);
@@ -544,6 +545,51 @@ TEST(TMat4DBinary, ProgressFollowsEveryHundredthOfTheValues) {
   seen.clear();
   ASSERT_TRUE(m.AppendToBinaryFile(s, 0, 0));
   EXPECT_EQ(seen.size(), 125u);
+}
+
+// A refused file says at which byte and why; the throwing form raises
+// EQELMatrixError with "FILE:@OFFSET: reason".
+TEST(Mat4DFile, LoadErrorNamesOffsetAndCause) {
+  TMat4D m;
+  ASSERT_TRUE(m.Resize(2, 2, 1, 2));
+  TMemoryStream good;
+  ASSERT_TRUE(m.SaveBinary(good, 0, 0));
+  const std::string image(reinterpret_cast<const char*>(good.Memory()), static_cast<size_t>(good.Size()));
+  std::string bad_counts = image;
+  bad_counts[0] = '\0';  // no columns
+  struct Case {
+    std::string bytes;
+    int32_t first, last;
+    int64_t offset;
+    const char* reason;
+  } cases[] = {{"", 0, 0, 0, "ends within the header"},
+               {image.substr(0, 100), 0, 0, 100, "ends within the header"},
+               {bad_counts, 0, 0, 0, "four positive counts"},
+               {image.substr(0, 4096 + 8 * 7), 0, 0, 4096 + 8 * 7, "ends before value 8 of 8"},
+               {image, 2, 1, 12, "no time slot"}};
+  for (const Case& k : cases) {
+    QEL_platform::test::TempFile file(k.bytes);
+    TMat4D back;
+    const int64_t before = back.NrOfElem();
+    QEL_qelbase::TLoadError error;
+    EXPECT_FALSE(back.LoadBinary(file.Name(), k.first, k.last, &error)) << k.reason;
+    EXPECT_EQ(back.NrOfElem(), before);
+    EXPECT_EQ(error.FileName, file.Name());
+    EXPECT_EQ(error.Line, -1);
+    EXPECT_EQ(error.Offset, k.offset) << k.reason;
+    EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+    try {
+      back.LoadBinaryOrThrow(file.Name(), k.first, k.last);
+      ADD_FAILURE() << k.reason;
+    } catch (const EQELMatrixError& e) {
+      EXPECT_EQ(e.Message(), file.Name() + ":@" + std::to_string(k.offset) + ": " + error.Reason);
+    }
+  }
+  QEL_platform::test::TempFile file(image);
+  TMat4D back;
+  QEL_qelbase::TLoadError error;
+  EXPECT_TRUE(back.LoadBinary(file.Name(), 0, 0, &error));
+  EXPECT_FALSE(error.Failed());
 }
 
 }  // namespace

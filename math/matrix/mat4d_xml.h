@@ -51,7 +51,7 @@ void WriteXMLLines(QEL_platform::TStream& Stream, const std::vector<std::string>
 void WriteXMLLines(QEL_platform::TTextFile& File, const std::vector<std::string>& Lines);
 // Creates or overwrites a text file with the lines; false when the file
 // cannot be written.
-bool SaveLines(const std::string& FileName, const std::vector<std::string>& Lines);
+[[nodiscard]] bool SaveLines(const std::string& FileName, const std::vector<std::string>& Lines);
 
 // Runs a reader or writer, mapping failures of the platform and of memory
 // to false.
@@ -70,9 +70,9 @@ bool Guarded(F&& f) {
 
 // The object with identifier ID (any when empty) from the reader's
 // position. The stream form goes back to where it started on failure.
-bool ReadArrayXML(QEL_platform::TStream& Stream, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
-bool ReadArrayXML(QEL_platform::TTextFile& File, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
-bool LoadArrayXML(const std::string& FileName, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
+[[nodiscard]] bool ReadArrayXML(QEL_platform::TStream& Stream, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
+[[nodiscard]] bool ReadArrayXML(QEL_platform::TTextFile& File, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
+[[nodiscard]] bool LoadArrayXML(const std::string& FileName, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
 
 // The six XML members of a class Derived, which provides (and makes
 // reachable to this base as a friend):
@@ -92,16 +92,16 @@ class TXMLForm {
   void WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const {
     WriteXMLLines(File, Self().XMLLines(CreateHeader, Indent));
   }
-  bool SaveAsXMLFile(const std::string& FileName) const { return SaveLines(FileName, Self().XMLLines(true, 0)); }
-  bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID) {
+  [[nodiscard]] bool SaveAsXMLFile(const std::string& FileName) const { return SaveLines(FileName, Self().XMLLines(true, 0)); }
+  [[nodiscard]] bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID) {
     TXMLArray a;
     return Take(ReadArrayXML(Stream, ID, Derived::kXMLKind, a), a);
   }
-  bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID) {
+  [[nodiscard]] bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID) {
     TXMLArray a;
     return Take(ReadArrayXML(File, ID, Derived::kXMLKind, a), a);
   }
-  bool LoadFromXMLFile(const std::string& FileName, const std::string& ID) {
+  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& ID) {
     TXMLArray a;
     return Take(LoadArrayXML(FileName, ID, Derived::kXMLKind, a), a);
   }

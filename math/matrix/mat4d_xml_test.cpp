@@ -18,14 +18,14 @@ using QEL_platform::TStringStream;
 
 TEST(ArrayXML, RoundTripsOfAllThreeKinds) {
   TMat4D m4;
-  m4.Resize(2, 3, 2, 2);
+  ASSERT_TRUE(m4.Resize(2, 3, 2, 2));
   m4.FillRandomGauss(0, 1e10);
   m4.SetVal(1, 1, 1, 1, std::numeric_limits<double>::denorm_min());
   m4.SetVal(2, 1, 1, 1, -0.0);
   m4.SetVal(1, 2, 1, 1, 0.1);
   m4.DataID = "four";
   TMat3D m3;
-  m3.Resize(3, 1, 2);
+  ASSERT_TRUE(m3.Resize(3, 1, 2));
   m3.FillRandomUniform(-1, 1);
   TIntMatrix mi;
   mi.Resize(3, 2);
@@ -105,7 +105,7 @@ TEST(ArrayXML, FilesHoldTheirObject) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string file = std::string(tmp && *tmp ? tmp : "/tmp") + "/mat4d_xml_test.xml";
   TMat4D m, back;
-  m.Resize(2, 2, 2, 3);
+  ASSERT_TRUE(m.Resize(2, 2, 2, 3));
   m.FillRandomUniform(0, 1);
   m.DataID = "cube";
   ASSERT_TRUE(m.SaveAsXMLFile(file));

@@ -176,7 +176,8 @@ std::string TMatrix::CRCofData() const {
   if (count > std::numeric_limits<int32_t>::max())  // beyond what the work vector can hold
     throw EQELMatrixError(ComponentMessage(this, QEL_qelbase::kNotEnoughMemory));
   QEL_vector::TVector columns;
-  columns.Resize(static_cast<int32_t>(count));
+  // Addressable: count >= 1, which the vector always takes.
+  if (!columns.Resize(static_cast<int32_t>(count))) return std::string(64, '0');
   double* out = columns.Data();
   for (int32_t c = 1; c <= ncols_; ++c)
     for (int32_t r = 1; r <= nrows_; ++r) *out++ = data_[Index(c, r)];

@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include <qel/base/qelbase/loaderror.h>
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/platform/classes/classes.h>
 #include <qel/platform/streams/streams.h>
@@ -185,7 +186,7 @@ class TMatrix : public QEL_platform::TComponent {
   void CopyColToVec(QEL_vector::TVector* Vec, int32_t Col, int32_t RowLo, int32_t RowHi) const;
 
   // --- rearranging -----------------------------------------------------------------
-  bool Transpose();
+  [[nodiscard]] bool Transpose();
   void MirrorColumns();
   void MirrorRows();
   // Exchange two whole columns (rows). An index outside the matrix makes
@@ -205,23 +206,23 @@ class TMatrix : public QEL_platform::TComponent {
   void SAdd(double x);
   // Element-wise; false and nothing changed when the sizes differ or Other
   // is missing.
-  bool Add(const TMatrix* Other);
-  bool Subtract(const TMatrix* Other);
+  [[nodiscard]] bool Add(const TMatrix* Other);
+  [[nodiscard]] bool Subtract(const TMatrix* Other);
   // Product := this x B, Product taking the size B.NrOfColumns x NrOfRows.
   // False, Product untouched, when an argument is missing or the inner
   // sizes differ (this.NrOfColumns != B.NrOfRows). Product may be this
   // matrix or B. Cache-blocked kernel, vectorised with FMA on processors
   // that have it; for a given processor path the result does not depend on
   // anything else.
-  bool Multiply(const TMatrix* B, TMatrix* Product) const;
+  [[nodiscard]] bool Multiply(const TMatrix* B, TMatrix* Product) const;
   // Product := this^T x B (this.NrOfRows = B.NrOfRows), Product sized
   // B.NrOfColumns x NrOfColumns.
-  bool TransposeAndMultiply(const TMatrix* B, TMatrix* Product) const;
+  [[nodiscard]] bool TransposeAndMultiply(const TMatrix* B, TMatrix* Product) const;
   // W := this V (V.NrOfElem = NrOfColumns), W sized to NrOfRows; false
   // (W untouched) on a mismatch or without rows.
-  bool Multiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const;
+  [[nodiscard]] bool Multiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const;
   // W := this^T V (V.NrOfElem = NrOfRows), W sized to NrOfColumns.
-  bool TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const;
+  [[nodiscard]] bool TransposeAndMultiply(const QEL_vector::TVector* V, QEL_vector::TVector* W) const;
   // Sum of the diagonal; 0 unless square.
   double Trace() const;
 
@@ -246,7 +247,7 @@ class TMatrix : public QEL_platform::TComponent {
   void SkewKurtSample(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Skewness,
                       double& Kurtosis) const;
   // As the vector's, over the region's values.
-  bool Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
+  [[nodiscard]] bool Quartiles(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double& Q1, double& Q2,
                  double& Q3) const;
   double Percentile(double Prob, int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi) const;
 
@@ -262,7 +263,7 @@ class TMatrix : public QEL_platform::TComponent {
   int32_t FindInSortedColumn(int32_t Col, bool Ascending, double Value) const;
   // The vector histogram over the region, indices used unchanged (positions
   // outside read as 0), columns outer and rows inner.
-  bool Histogram(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double FirstBin, double LastBin,
+  [[nodiscard]] bool Histogram(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t RowHi, double FirstBin, double LastBin,
                  double BinWidth, QEL_vector::TIntVector* Histo, int32_t& Underflow, int32_t& Overflow,
                  int32_t& MaxHistVal) const;
 
@@ -312,32 +313,36 @@ class TMatrix : public QEL_platform::TComponent {
   // SaveAsXMLFile, which reports them as false.
   void WriteToXMLStream(QEL_platform::TStream& Stream, bool CreateHeader, int32_t Indent) const;
   void WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const;
-  bool SaveAsXMLFile(const std::string& FileName) const;
-  bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID);
-  bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID);
-  bool LoadFromXMLFile(const std::string& FileName, const std::string& ID);
+  [[nodiscard]] bool SaveAsXMLFile(const std::string& FileName) const;
+  [[nodiscard]] bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID);
+  [[nodiscard]] bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID);
+  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& ID);
   // Text file: "NrOfColumns NrOfRows", then one line per row with the values
   // separated by blanks. The reader takes numbers separated by any white
   // space and refuses anything after the last one. The formatting
-  // precisions do not limit the digits written: the file is exact.
-  bool StoreOnFile(const std::string& FileName) const;
-  bool LoadFromFile(const std::string& FileName);
+  // precisions do not limit the digits written: the file is exact. A
+  // failed load leaves the matrix as it was; Error, when given, receives the
+  // line and the cause (loaderror.h), and the ...OrThrow form raises
+  // EQELMatrixError "FILE:LINE: reason".
+  [[nodiscard]] bool StoreOnFile(const std::string& FileName) const;
+  [[nodiscard]] bool LoadFromFile(const std::string& FileName, QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadFromFileOrThrow(const std::string& FileName);
   // Binary dump, as the vector's: NrOfColumns, NrOfRows, then the elements
   // row by row, every item a 10-byte extended float. The first form creates
   // the memory stream when Stream is null; the caller owns it. The loader
   // reads from the stream's position and leaves it after the dump, or where
   // it was on failure.
-  bool SaveToStream(QEL_platform::TMemoryStream*& Stream) const;
-  bool SaveToStream(QEL_platform::TStream& Stream) const;
-  bool LoadFromStream(QEL_platform::TStream* Stream);
+  [[nodiscard]] bool SaveToStream(QEL_platform::TMemoryStream*& Stream) const;
+  [[nodiscard]] bool SaveToStream(QEL_platform::TStream& Stream) const;
+  [[nodiscard]] bool LoadFromStream(QEL_platform::TStream* Stream);
   // Binary file: the file of a TMat4D of one layer and one time slot (a
   // header block with the sizes and DataID, then the values row by row as
   // doubles). A matrix with an empty dimension cannot be saved (false).
   // LoadBinary takes size, values and DataID; ReadBinaryHeader the sizes
   // and DataID (true only for a valid header of one layer and one slot).
-  bool SaveBinary(const std::string& FileName) const;
-  bool LoadBinary(const std::string& FileName);
-  static bool ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, std::string& ID);
+  [[nodiscard]] bool SaveBinary(const std::string& FileName) const;
+  [[nodiscard]] bool LoadBinary(const std::string& FileName);
+  [[nodiscard]] static bool ReadBinaryHeader(const std::string& FileName, int32_t& NCols, int32_t& NRows, std::string& ID);
 
   // --- decompositions (matrix_decomp.cpp) -------------------------------------------------------
   // Crout LU decomposition with scaled partial pivoting (decomp.h): L unit
@@ -347,18 +352,18 @@ class TMatrix : public QEL_platform::TComponent {
   // without L or U, when L and U are one matrix, and for a singular matrix
   // (pivot below 1e-100; the factors are then those of the continued
   // elimination). This matrix changes only when it is L or U.
-  bool LUdecomposition(TMatrix* L, TMatrix* U) const;
-  bool LUdecomposition(TMatrix* L, TMatrix* U, QEL_vector::TIntVector* Pivots) const;
+  [[nodiscard]] bool LUdecomposition(TMatrix* L, TMatrix* U) const;
+  [[nodiscard]] bool LUdecomposition(TMatrix* L, TMatrix* U, QEL_vector::TIntVector* Pivots) const;
   // Extended-precision determinant through the LU decomposition; 0 unless
   // square or when singular in the sense above.
   long double Determinant() const;
-  bool Invert();
+  [[nodiscard]] bool Invert();
   // Solves A x = b for square A through the LU decomposition, X sized to n.
   // Backward stable like Gaussian elimination with partial pivoting: the
   // relative error of x is about the condition number times the rounding
   // unit. False (X untouched) when A is not square, b has not n elements or
   // A is singular in the sense of LUdecomposition.
-  bool Solve(const QEL_vector::TVector* B, QEL_vector::TVector* X) const;
+  [[nodiscard]] bool Solve(const QEL_vector::TVector* B, QEL_vector::TVector* X) const;
   // The min(NrOfColumns, NrOfRows) singular values, largest first, by the
   // Golub-Reinsch SVD (decomp.h); empty for an empty matrix or when the
   // decomposition fails (no convergence, an infinity or NaN).
@@ -393,7 +398,7 @@ class TMatrix : public QEL_platform::TComponent {
   // all indices valid.
   void SwapRows(int32_t i, int32_t j, int32_t ColLo, int32_t ColHi);
   void SwapCols(int32_t i, int32_t j, int32_t RowLo, int32_t RowHi);
-  bool ElementWise(const TMatrix* Other, double Sign);
+  [[nodiscard]] bool ElementWise(const TMatrix* Other, double Sign);
   // SortRows (ByRows) and SortCols.
   void SortLines(bool ByRows, int32_t Key, bool Ascending, int32_t ColLo, int32_t RowLo, int32_t ColHi,
                  int32_t RowHi);
@@ -407,8 +412,9 @@ class TMatrix : public QEL_platform::TComponent {
   // Takes size and values (row-major) of a successful load.
   void TakeLoaded(int32_t Cols, int32_t Rows, std::vector<double>& Values);
   std::vector<std::string> XMLLines(bool CreateHeader, int32_t Indent) const;
-  static bool ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, std::vector<double>& Values);
-  static bool ReadDump(QEL_platform::TStream& Stream, int32_t& Cols, int32_t& Rows, std::vector<double>& Values);
+  [[nodiscard]] static bool ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, std::vector<double>& Values,
+                                     QEL_qelbase::TLoadError* Error);
+  [[nodiscard]] static bool ReadDump(QEL_platform::TStream& Stream, int32_t& Cols, int32_t& Rows, std::vector<double>& Values);
   // Replaces the storage by a block of the given size (storage dimensions,
   // at least 1 each), keeping the common part; raises on memory failure.
   void Reshape(int32_t NCols, int32_t NRows);

@@ -29,7 +29,7 @@ bool TMatrix::LUdecomposition(TMatrix* L, TMatrix* U, QEL_vector::TIntVector* Pi
   int sign;
   const bool regular = LUDecompose(U->Data(), n, U->Stride(), pivot.data(), sign);
   if (Pivots != nullptr && n > 0) {
-    Pivots->Resize(n);
+    if (!Pivots->Resize(n)) return false;
     for (int j = 0; j < n; ++j) Pivots->Data()[j] = pivot[j] + 1;
     Pivots->Changed();
   }
@@ -98,7 +98,7 @@ bool TMatrix::Solve(const TVector* B, TVector* X) const {
   }
   for (double v : x)
     if (!std::isfinite(v)) return false;
-  X->Resize(n);
+  if (!X->Resize(n)) return false;
   if (X->OnChange) {
     for (int i = 0; i < n; ++i) X->SetVal(i + 1, x[i]);
   } else {
@@ -124,7 +124,7 @@ bool SingularValueDecomposition(TMatrix* A, TMatrix* V, TVector* W) {
   const int m = A->NrOfRows(), n = A->NrOfColumns();
   if (n == 0) return true;
   if (V->NrOfColumns() < n || V->NrOfRows() < n) V->Resize(n, n);
-  if (W->NrOfElem() < n) W->Resize(n);
+  if (W->NrOfElem() < n && !W->Resize(n)) return false;
   const bool converged =
       SingularValueDecomposition(A->Data(), m, n, A->Stride(), W->Data(), V->Data(), V->Stride());
   A->Changed();
@@ -169,11 +169,11 @@ bool SVDBackSubstitution(const TMatrix* U, const TMatrix* V, const TVector* W, T
   std::vector<double> x(n), errs(StdErrs != nullptr ? n : 0);
   SVDBackSubstitution(U->Data(), m, n, U->Stride(), w.data(), v, ldv, b.data(), x.data(),
                       StdErrs != nullptr ? errs.data() : nullptr);
-  if (X->NrOfElem() < n) X->Resize(n);
+  if (X->NrOfElem() < n && !X->Resize(n)) return false;
   std::copy(x.begin(), x.end(), X->Data());
   X->Changed();
   if (StdErrs != nullptr) {
-    if (StdErrs->NrOfElem() < n) StdErrs->Resize(n);
+    if (StdErrs->NrOfElem() < n && !StdErrs->Resize(n)) return false;
     std::copy(errs.begin(), errs.end(), StdErrs->Data());
     StdErrs->Changed();
   }

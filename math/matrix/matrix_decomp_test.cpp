@@ -145,7 +145,7 @@ TEST(TMatrixDecomp, SvdEntryPointOnTallAndWideMatrices) {
     // Minimum-norm solution of A x = b through the back-substitution: it
     // solves the system (the wide one exactly) with x in the row space.
     TVector b, x, errs;
-    b.Resize(rows);
+    EXPECT_TRUE(b.Resize(rows));
     for (int r = 1; r <= rows; ++r) b.SetVal(r, r);
     const double wmax = w.GetVal(1) > w.GetVal(2) ? w.GetVal(1) : w.GetVal(2);
     for (int k = 1; k <= cols; ++k)

@@ -57,15 +57,18 @@ class TTokens {
   bool Next(std::string_view& token) {
     while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') ++pos_;
     if (pos_ == text_.size()) return false;
-    const size_t start = pos_;
+    start_ = pos_;
     while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
-    token = std::string_view(text_).substr(start, pos_ - start);
+    token = std::string_view(text_).substr(start_, pos_ - start_);
     return true;
   }
+  // The 1-based line of the last token found (counted only when a load
+  // fails).
+  int64_t Line() const { return 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(start_), '\n'); }
 
  private:
   const std::string& text_;
-  size_t pos_ = 0;
+  size_t pos_ = 0, start_ = 0;
 };
 
 bool StorageFits(int32_t cols, int32_t rows, int64_t values) { return detail::StorageFits({cols, rows, 1, 1}, values); }
@@ -151,29 +154,53 @@ bool TMatrix::StoreOnFile(const std::string& FileName) const {
   });
 }
 
-bool TMatrix::ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, std::vector<double>& Values) {
+bool TMatrix::ReadText(const std::string& Text, int32_t& Cols, int32_t& Rows, std::vector<double>& Values,
+                       QEL_qelbase::TLoadError* Error) {
   TTokens tokens(Text);
   std::string_view token;
-  if (!tokens.Next(token) || !ParseCount(token, Cols)) return false;
-  if (!tokens.Next(token) || !ParseCount(token, Rows)) return false;
+  auto fail = [&](const std::string& Reason) { return QEL_qelbase::LoadFailed(Error, "", tokens.Line(), -1, Reason); };
+  auto size = [&](const char* What, int32_t& n) {
+    if (!tokens.Next(token)) return fail(std::string("the text ends before ") + What);
+    return ParseCount(token, n) || fail(std::string("no count for ") + What + ": " + std::string(token));
+  };
+  if (!size("the number of columns", Cols) || !size("the number of rows", Rows)) return false;
   // Every value takes two bytes at least (one character and a separator).
   const int64_t count = static_cast<int64_t>(Cols) * Rows;
-  if (count > static_cast<int64_t>(Text.size()) / 2 + 1 || !StorageFits(Cols, Rows, count)) return false;
+  if (count > static_cast<int64_t>(Text.size()) / 2 + 1 || !StorageFits(Cols, Rows, count))
+    return fail("the text is too short for " + std::to_string(Cols) + " x " + std::to_string(Rows) + " values");
   Values.resize(static_cast<size_t>(count));
-  for (double& v : Values)
-    if (!tokens.Next(token) || !ParseNumber(token, v)) return false;
-  return !tokens.Next(token);  // nothing may follow
+  for (size_t k = 0; k < Values.size(); ++k) {
+    const std::string where = "column " + std::to_string(k % std::max(Cols, 1) + 1) + " of row " +
+                              std::to_string(k / std::max(Cols, 1) + 1);
+    if (!tokens.Next(token)) return fail("the text ends before " + where);
+    if (!ParseNumber(token, Values[k])) return fail(where + " is not a number: " + std::string(token));
+  }
+  if (tokens.Next(token)) return fail("text follows the last value: " + std::string(token));
+  return true;
 }
 
-bool TMatrix::LoadFromFile(const std::string& FileName) {
+bool TMatrix::LoadFromFile(const std::string& FileName, QEL_qelbase::TLoadError* Error) {
   int32_t cols = 0, rows = 0;
   std::vector<double> values;
-  const bool ok = Guarded([&] {
+  QEL_qelbase::TLoadError error;
+  bool ok;
+  try {
     QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-    return ReadText(QEL_streams::StreamAsString(file), cols, rows, values);
-  });
+    ok = ReadText(QEL_streams::StreamAsString(file), cols, rows, values, &error);
+  } catch (const QEL_platform::Exception& e) {
+    ok = QEL_qelbase::LoadFailed(&error, "", -1, -1, e.Message());
+  } catch (const std::bad_alloc&) {
+    ok = QEL_qelbase::LoadFailed(&error, "", -1, -1, QEL_qelbase::kNotEnoughMemory);
+  }
+  error.FileName = FileName;
+  if (Error != nullptr) *Error = ok ? QEL_qelbase::TLoadError{} : error;
   if (ok) TakeLoaded(cols, rows, values);
   return ok;
+}
+
+void TMatrix::LoadFromFileOrThrow(const std::string& FileName) {
+  QEL_qelbase::TLoadError error;
+  QEL_qelbase::ThrowIfLoadFailed<EQELMatrixError>(LoadFromFile(FileName, &error), error);
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +270,7 @@ bool TMatrix::LoadFromStream(QEL_platform::TStream* Stream) {
 bool TMatrix::SaveBinary(const std::string& FileName) const {
   if (!Addressable()) return false;  // the file has no room for an empty dimension
   TMat4D block;
-  block.Resize(ncols_, nrows_, 1, 1);
+  if (!block.Resize(ncols_, nrows_, 1, 1)) return false;
   std::copy(data_.begin(), data_.end(), block.Data());
   block.DataID = DataID;
   return block.SaveBinary(FileName, 0, 0);

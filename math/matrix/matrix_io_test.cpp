@@ -10,6 +10,7 @@
 #include <qel/math/matrix/matrix.h>
 #include <qel/math/matrix/matrix_testing.h>
 #include <qel/platform/textfile/extended.h>
+#include <qel/platform/textfile/textfile_testing.h>
 
 namespace QEL_matrix {
 namespace {
@@ -249,7 +250,7 @@ TEST(MatrixDump, BadDumpsLeaveMatrixAndStreamAlone) {
 
 TEST_F(MatrixFiles, BinaryFileOfSeveralLayersIsNotAMatrix) {
   TMat4D block;
-  block.Resize(2, 2, 2, 1);
+  ASSERT_TRUE(block.Resize(2, 2, 2, 1));
   ASSERT_TRUE(block.SaveBinary(Path("b.bin"), 0, 0));
   auto m = Mat({{7, 8}});
   int32_t c = -1, r = -1;
@@ -271,6 +272,48 @@ TEST(MatrixDump, LoaderFiresPerElementWithHandler) {
   events.Attach(m);
   ASSERT_TRUE(m.LoadFromStream(&s));
   EXPECT_EQ(events.count, 1 + 3 + 1);  // Resize, each element, the end
+}
+
+
+// A refused text file says on which line and why; the throwing form raises
+// the matrix's error with "FILE:LINE: reason".
+TEST(MatrixTextFile, LoadErrorNamesLineAndCause) {
+  struct Case {
+    const char* text;
+    int64_t line;
+    const char* reason;
+  } cases[] = {{"", 1, "ends before the number of columns"},
+               {"2 x\n", 1, "no count for the number of rows: x"},
+               {"-2 1\n1 2\n", 1, "no count for the number of columns: -2"},
+               {"2 2\n1 2\n3\n", 3, "ends before column 2 of row 2"},
+               {"2 2\n1 2\n3 z4\n", 3, "column 2 of row 2 is not a number: z4"},
+               {"2 1\n1 2\n\n5\n", 4, "text follows the last value: 5"},
+               {"9 9\n1\n", 1, "too short for 9 x 9 values"}};
+  for (const Case& k : cases) {
+    QEL_platform::test::TempFile file(k.text);
+    auto m = Mat({{1, 2}});
+    QEL_qelbase::TLoadError error;
+    EXPECT_FALSE(m->LoadFromFile(file.Name(), &error)) << k.text;
+    EXPECT_EQ(Rows(*m), (TRows{{1, 2}})) << k.text;
+    EXPECT_EQ(error.FileName, file.Name());
+    EXPECT_EQ(error.Line, k.line) << k.text;
+    EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+    try {
+      m->LoadFromFileOrThrow(file.Name());
+      ADD_FAILURE() << "no error for " << k.text;
+    } catch (const QEL_qelbase::EQELMatrixError& e) {
+      EXPECT_EQ(e.Message(), file.Name() + ":" + std::to_string(k.line) + ": " + error.Reason);
+    }
+  }
+  auto m = Mat({{1, 2}});
+  QEL_qelbase::TLoadError error;
+  EXPECT_FALSE(m->LoadFromFile("/no/such/matrix.txt", &error));
+  EXPECT_EQ(error.FileName, "/no/such/matrix.txt");
+  EXPECT_EQ(error.Line, -1);
+  QEL_platform::test::TempFile good("1 2\n5\n6\n");
+  EXPECT_TRUE(m->LoadFromFile(good.Name(), &error));
+  EXPECT_FALSE(error.Failed());
+  EXPECT_EQ(Rows(*m), (TRows{{5}, {6}}));
 }
 
 }  // namespace

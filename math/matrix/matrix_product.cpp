@@ -217,8 +217,7 @@ bool ProductInto(const TMatrix* Self, const TView& A, int32_t m, int32_t Inner, 
 // Stores a computed vector in W, sized to Values, per element when W
 // reports each.
 bool StoreVector(const std::vector<double>& Values, QEL_vector::TVector* W) {
-  if (Values.empty()) return false;
-  W->Resize(static_cast<int32_t>(Values.size()));
+  if (Values.empty() || !W->Resize(static_cast<int32_t>(Values.size()))) return false;
   if (W->OnChange) {
     for (size_t i = 0; i < Values.size(); ++i) W->SetVal(static_cast<int32_t>(i + 1), Values[i]);
   } else {

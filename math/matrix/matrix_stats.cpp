@@ -152,8 +152,7 @@ bool TMatrix::Histogram(int32_t ColLo, int32_t RowLo, int32_t ColHi, int32_t Row
     for (int64_t r = std::max<int64_t>(RowLo, 1); r <= std::min<int64_t>(RowHi, nrows_); ++r)
       inside.push_back(data_[Index(static_cast<int32_t>(c), static_cast<int32_t>(r))]);
   QEL_vector::TVector work;
-  if (!inside.empty()) {
-    work.Resize(static_cast<int32_t>(inside.size()));
+  if (!inside.empty() && work.Resize(static_cast<int32_t>(inside.size()))) {
     std::copy(inside.begin(), inside.end(), work.Data());
   }
   if (total == 0) return work.Histogram(1, 0, FirstBin, LastBin, BinWidth, Histo, Underflow, Overflow, MaxHistVal);

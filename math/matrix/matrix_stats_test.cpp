@@ -165,8 +165,8 @@ TEST(MatrixHistogram, RegionWithPositionsOutsideCountingAsZero) {
 TEST(MatrixStandardize, ColumnsRowsAndShortVectors) {
   auto m = Mat({{1, 10}, {3, 10}});  // column 1 of two values, column 2 constant
   QEL_vector::TVector means, sds;
-  means.Resize(2);
-  sds.Resize(1);  // too short for column 2: its value is dropped
+  EXPECT_TRUE(means.Resize(2));
+  EXPECT_TRUE(sds.Resize(1));  // too short for column 2: its value is dropped
   TChangeCounter events;
   events.Attach(*m);
   m->StandardizeColumns(&means, &sds);
@@ -181,7 +181,7 @@ TEST(MatrixStandardize, ColumnsRowsAndShortVectors) {
 
   auto r = Mat({{1, 2, 6}, {4, 4, 4}});
   QEL_vector::TVector rm;
-  rm.Resize(2);
+  EXPECT_TRUE(rm.Resize(2));
   r->MeanCenterRows(&rm);
   EXPECT_EQ(Rows(*r), (TRows{{-2, -1, 3}, {0, 0, 0}}));
   EXPECT_EQ(rm.GetVal(1), 3);

@@ -107,7 +107,7 @@ TEST(MatrixStorage, ChecksumIsEightByteLaneCRCsInColumnMajorOrder) {
   for (auto& lane : lanes)
     expected += QEL_math1::Hex(static_cast<int32_t>(QEL_dstruct::CRC32ofBuffer(lane.data(), lane.size())), 8);
   EXPECT_EQ(m->CRCofData(), expected);
-  m->Transpose();
+  EXPECT_TRUE(m->Transpose());
   EXPECT_NE(m->CRCofData(), expected);
 }
 
@@ -179,7 +179,7 @@ TEST(MatrixCopy, FromIntegerMatricesDenseAndSparse) {
 
 TEST(MatrixCopy, VectorTransfers) {
   QEL_vector::TVector v;
-  v.Resize(4);
+  EXPECT_TRUE(v.Resize(4));
   for (int i = 1; i <= 4; ++i) v.SetVal(i, 10 * i);
   auto m = Mat({{0, 0}, {0, 0}, {0, 0}});
   m->CopyFromVec(&v, 9, 2, 2, 2);  // elements 2..4 down column 2 from row 2
@@ -187,12 +187,12 @@ TEST(MatrixCopy, VectorTransfers) {
 
   auto a = Mat({{1, 2, 3}, {4, 5, 6}});
   QEL_vector::TVector row;
-  row.Resize(2);
+  EXPECT_TRUE(row.Resize(2));
   a->CopyRowToVec(&row, 7, 0, 0);  // row 7 -> 2; columns 1..3 cut to the vector's 2
   EXPECT_EQ(row.GetVal(1), 4);
   EXPECT_EQ(row.GetVal(2), 5);
   QEL_vector::TVector col;
-  col.Resize(4);
+  EXPECT_TRUE(col.Resize(4));
   col.Fill(9);
   a->CopyColToVec(&col, 3, 0, 0);  // filled with 0 first
   EXPECT_EQ((std::vector<double>(col.Data(), col.Data() + 4)), (std::vector<double>{3, 6, 0, 0}));
@@ -230,7 +230,7 @@ TEST(MatrixRearrange, TransposeAndMirrors) {
   std::mt19937 gen(3);
   auto big = Random(70, 45, gen);
   RowMajor e = ToEigen(*big);
-  big->Transpose();
+  EXPECT_TRUE(big->Transpose());
   EXPECT_EQ(ToEigen(*big), RowMajor(e.transpose()));
 }
 
@@ -415,16 +415,16 @@ TEST(MatrixProduct, InnerDimensionZeroGivesZeros) {
 TEST(MatrixProduct, TransposeTimesVector) {
   auto a = Mat({{1, 2, 3}, {4, 5, 6}});
   QEL_vector::TVector v, w;
-  v.Resize(2);
+  EXPECT_TRUE(v.Resize(2));
   v.SetVal(1, 1);
   v.SetVal(2, -1);
-  w.Resize(3);
+  EXPECT_TRUE(w.Resize(3));
   ASSERT_TRUE(a->TransposeAndMultiply(&v, &w));
   EXPECT_EQ((std::vector<double>(w.Data(), w.Data() + 3)), (std::vector<double>{-3, -3, -3}));
-  w.Resize(1);
+  EXPECT_TRUE(w.Resize(1));
   ASSERT_TRUE(a->TransposeAndMultiply(&v, &w));  // W takes the size
   EXPECT_EQ(w.NrOfElem(), 3);
-  v.Resize(3);
+  EXPECT_TRUE(v.Resize(3));
   EXPECT_FALSE(a->TransposeAndMultiply(&v, &w));
 }
 

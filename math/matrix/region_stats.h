@@ -59,7 +59,7 @@ int32_t RegionSkewKurt(const std::vector<T>& x, double& Skewness, double& Kurtos
 // (n+1)/2, 3(n+1)/4, the top value where a rank passes the end); false and
 // 0 for an empty region.
 template <typename T>
-bool RegionQuartiles(const std::vector<T>& Sorted, double& Q1, double& Q2, double& Q3) {
+[[nodiscard]] bool RegionQuartiles(const std::vector<T>& Sorted, double& Q1, double& Q2, double& Q3) {
   Q1 = Q2 = Q3 = 0;
   if (Sorted.empty()) return false;
   const long double n1 = static_cast<long double>(Sorted.size()) + 1;

@@ -20,7 +20,7 @@ namespace QEL_matrix {
 // False without one of the three, when A and V are one matrix, for an
 // infinity or NaN in A (nothing changes), or when the iteration does not
 // converge (the outputs then hold the last iterates).
-bool SingularValueDecomposition(TMatrix* A, TMatrix* V, QEL_vector::TVector* W);
+[[nodiscard]] bool SingularValueDecomposition(TMatrix* A, TMatrix* V, QEL_vector::TVector* W);
 
 // X := V diag(1/W) U^T B, skipping exactly zero elements of W (zero the
 // small ones first for the minimum-norm solution); with StdErrs also the
@@ -28,7 +28,7 @@ bool SingularValueDecomposition(TMatrix* A, TMatrix* V, QEL_vector::TVector* W);
 // and n = NrOfColumns columns; elements of B, W and V missing from their
 // sizes count as 0. X and StdErrs are resized to n when shorter. False only
 // without U, V, W, X or B.
-bool SVDBackSubstitution(const TMatrix* U, const TMatrix* V, const QEL_vector::TVector* W,
+[[nodiscard]] bool SVDBackSubstitution(const TMatrix* U, const TMatrix* V, const QEL_vector::TVector* W,
                          QEL_vector::TVector* StdErrs, QEL_vector::TVector* X, const QEL_vector::TVector* B);
 
 }  // namespace QEL_matrix

@@ -43,7 +43,7 @@ class TSLine : public QEL_platform::TComponent {
 
   // The line through (X1, Y1) and (X2, Y2); false (line unchanged) when the
   // two points coincide.
-  bool LineFrom2Points(double X1, double Y1, double X2, double Y2);
+  [[nodiscard]] bool LineFrom2Points(double X1, double Y1, double X2, double Y2);
   // The line through (X, Y) whose direction makes Angle (radians) with the
   // x axis.
   void LineThroughPoint(double X, double Y, double Angle);
@@ -55,7 +55,7 @@ class TSLine : public QEL_platform::TComponent {
   void ParallelLine(double X, double Y, const TSLine& Line);
 
   // The crossing point with Line; false (X, Y unchanged) for parallel lines.
-  bool InterSection(const TSLine& Line, double& X, double& Y) const;
+  [[nodiscard]] bool InterSection(const TSLine& Line, double& X, double& Y) const;
   // The acute angle between the two lines, in [0, pi/2] radians.
   double AngleBetweenLines(const TSLine& Line) const;
   // Slope k and intercept d of y = k*x + d; raises for a vertical line.

@@ -140,8 +140,8 @@ TEST(SLine, ChangesAreAnnounced) {
     EXPECT_EQ(sender, &l);
     ++changes;
   };
-  l.LineFrom2Points(0, 0, 1, 1);
-  l.LineFrom2Points(0, 0, 0, 0);
+  EXPECT_TRUE(l.LineFrom2Points(0, 0, 1, 1));
+  EXPECT_FALSE(l.LineFrom2Points(0, 0, 0, 0));
   l.SetParC(2);
   try {
     l.SetParA(0);

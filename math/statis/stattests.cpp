@@ -321,7 +321,7 @@ void EstimateProbDensity(TVector* Data, TVector* Density, double Low, double Hig
     if (c > 0) w[i] = sum > 0 ? sum / c : Window / c;
     step();
   }
-  Density->Resize(NPoints + 1);
+  if (!Density->Resize(NPoints + 1)) Fail("EstimateProbDensity", "no room for the density");
   double* dens = Density->Data();
   double dmax = -1, dmin = static_cast<double>(QEL_univconst::uc_MaxDouble);
   IxMin = IxMax = 1;

@@ -154,7 +154,7 @@ void TVectorOf<T>::Clear() {
 template <typename T>
 void TVectorOf<T>::Clone(const TVectorOf* Source) {
   if (Source == nullptr) return;
-  Resize(Source->NrOfElem());
+  (void)Resize(Source->NrOfElem());  // an empty source leaves the size; the copy below empties
   if (!OnChange)
     data_ = Source->data_;
   else  // one notification per element, as SetVal gives

@@ -44,6 +44,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <qel/base/qelbase/loaderror.h>
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/platform/classes/classes.h>
 #include <qel/platform/streams/streams.h>
@@ -84,7 +85,7 @@ class TVectorOf : public QEL_platform::TComponent {
   // Otherwise keeps the values, appends zeros, fires OnChange, true.
   // Raises EQELVectorError ("not enough memory") when the storage cannot
   // be obtained; the vector then keeps its contents.
-  bool Resize(int32_t n);
+  [[nodiscard]] bool Resize(int32_t n);
   T GetVal(int32_t Ix) const { return Ix >= 1 && Ix <= NrOfElem() ? data_[Ix - 1] : T(0); }
   void SetVal(int32_t Ix, T Value);
   // Raw access for kernels: NrOfElem contiguous elements.
@@ -176,7 +177,7 @@ class TVectorOf : public QEL_platform::TComponent {
   T Mode(int32_t LoIx, int32_t HiIx) const;
   // Quantiles at rank (n + 1) p with linear interpolation; ranks below the
   // first element give the minimum, ranks past the last the maximum.
-  bool Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const;
+  [[nodiscard]] bool Quartiles(int32_t LoIx, int32_t HiIx, double& Q1, double& Q2, double& Q3) const;
   // Prob in percent, forced into 0..100 (NaN gives NaN).
   double Percentile(double Prob, int32_t LoIx, int32_t HiIx) const;
 
@@ -193,8 +194,8 @@ class TVectorOf : public QEL_platform::TComponent {
   // 10-byte extended float (doubles) or a 32-bit integer (integers). The
   // first form creates the memory stream when Stream is null; the caller
   // owns it. False when the stream refuses bytes.
-  bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
-  bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
+  [[nodiscard]] bool SaveToStream(QEL_platform::TMemoryStream*& Stream, int32_t LoIx, int32_t HiIx) const;
+  [[nodiscard]] bool SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int32_t HiIx) const;
   // Reads a dump at the stream's position; the elements go to LoIx..HiIx.
   // With AdjustSize the vector takes the size HiIx (positions before LoIx
   // that grow into it are 0; at most 2^20 of them, so that a corrupt header
@@ -203,7 +204,7 @@ class TVectorOf : public QEL_platform::TComponent {
   // range 1 <= LoIx <= HiIx, when the vector is too small (without
   // AdjustSize) and when the stream ends before the last element. On
   // success OnChange fires once per stored element and once more.
-  bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
+  [[nodiscard]] bool LoadFromStream(QEL_platform::TStream* Stream, bool AdjustSize);
 
   // Reads the text file of StoreOnFile: two integers LoIx and HiIx, then
   // HiIx - LoIx + 1 numbers, all separated by white space; further text is
@@ -213,8 +214,12 @@ class TVectorOf : public QEL_platform::TComponent {
   // events as LoadFromStream; an empty range (HiIx < LoIx, written for a
   // range beyond the vector) loads nothing and succeeds. False, with the
   // vector unchanged, when the file cannot be read, the header is not a
-  // range, the vector is too small or a number is missing or invalid.
-  bool LoadFromFile(const std::string& FileName, bool AdjustSize);
+  // range, the vector is too small or a number is missing or invalid;
+  // Error, when given, then receives the line and the cause (loaderror.h).
+  // The ...OrThrow form raises EQELVectorError "FILE:LINE: reason".
+  [[nodiscard]] bool LoadFromFile(const std::string& FileName, bool AdjustSize,
+                                  QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadFromFileOrThrow(const std::string& FileName, bool AdjustSize);
 
  protected:
   // Ix - 1 when Ix lies in 1..NrOfElem; raises EQELVectorError otherwise.
@@ -224,7 +229,7 @@ class TVectorOf : public QEL_platform::TComponent {
   // Writes "LoIx HiIx" and one formatted value per line, CR LF ended:
   // LoIx and HiIx put in order, then LoIx raised to 1 and HiIx lowered to
   // NrOfElem. False when the file cannot be created or written.
-  bool StoreLines(int32_t LoIx, int32_t HiIx, const std::string& FileName,
+  [[nodiscard]] bool StoreLines(int32_t LoIx, int32_t HiIx, const std::string& FileName,
                   std::string (*Format)(T Value, int32_t Precision), int32_t Precision) const;
   // The loaders' last step: the new size, then the values from LoIx on;
   // false, with nothing changed, when there is no room for the new size.
@@ -262,7 +267,7 @@ class TVector : public TVectorOf<double> {
   // nowhere. False (nothing touched) for more than 500 bins, for no bin at
   // all, for a BinWidth that is not positive and without Histo. Histo is
   // cleared, then receives one SetVal per non-empty bin.
-  bool Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
+  [[nodiscard]] bool Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
                  int32_t& Underflow, int32_t& Overflow, int32_t& MaxHistVal) const;
 
   // First line "LoIx HiIx" (the pair put in order, then LoIx raised to 1
@@ -270,7 +275,7 @@ class TVector : public TVectorOf<double> {
   // fixed with that many decimals; -1: exponent form in 13 characters; -2:
   // in 26 characters (17 decimals: an exact round trip). Below -2 counts as
   // 2, above 20 as 20. False when the file cannot be created or written.
-  bool StoreOnFile(int32_t LoIx, int32_t HiIx, int32_t Precision, const std::string& FileName) const;
+  [[nodiscard]] bool StoreOnFile(int32_t LoIx, int32_t HiIx, int32_t Precision, const std::string& FileName) const;
 };
 
 class TIntVector : public TVectorOf<int32_t> {
@@ -281,7 +286,7 @@ class TIntVector : public TVectorOf<int32_t> {
 
   void SetIntVecSize(int32_t n);
   // As TVector's, with plain decimal integers.
-  bool StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& FileName) const;
+  [[nodiscard]] bool StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& FileName) const;
 };
 
 // Quick printing: the elements apart by blanks, each as the shortest text

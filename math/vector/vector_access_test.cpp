@@ -62,7 +62,7 @@ TEST(VectorAccess, RangesAndSpanSeeTheElements) {
 TEST(VectorAccess, MovesTakeTheElementsAndKeepOwnersAndHandlers) {
   QEL_platform::TComponent owner;
   auto* owned = new TVector(&owner);
-  owned->Resize(3);
+  ASSERT_TRUE(owned->Resize(3));
   owned->Fill(7);
   TVector taken(std::move(*owned));
   EXPECT_EQ(taken.Owner(), nullptr);

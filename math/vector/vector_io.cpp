@@ -102,10 +102,13 @@ class TTokens {
     int c;
     while ((c = Get()) >= 0 && c <= ' ') {
     }
+    if (c > ' ') line_ = newlines_ + 1;
     for (; c > ' '; c = Get())
       if (token.size() <= QEL_platform::kMaxNumberToken) token += static_cast<char>(c);
     return !token.empty();
   }
+  // The 1-based line of the last token found.
+  int64_t Line() const { return line_; }
 
  private:
   int Get() {
@@ -115,11 +118,14 @@ class TTokens {
       end_ = n > 0 ? static_cast<size_t>(n) : 0;
       if (end_ == 0) return -1;
     }
-    return static_cast<unsigned char>(buffer_[pos_++]);
+    const char c = buffer_[pos_++];
+    if (c == '\n') ++newlines_;
+    return static_cast<unsigned char>(c);
   }
   QEL_platform::TStream& stream_;
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
+  int64_t newlines_ = 0, line_ = 1;
 };
 
 }  // namespace
@@ -191,7 +197,7 @@ bool TVectorOf<T>::SaveToStream(QEL_platform::TStream& Stream, int32_t LoIx, int
 template <typename T>
 bool TVectorOf<T>::StoreLoaded(int32_t LoIx, const std::vector<T>& Values, int32_t NewSize) {
   try {
-    Resize(NewSize);
+    if (!Resize(NewSize)) return false;
   } catch (const EQELVectorError&) {  // no room: the vector is as it was
     return false;
   }
@@ -275,44 +281,65 @@ bool TVectorOf<T>::StoreLines(int32_t LoIx, int32_t HiIx, const std::string& Fil
 }
 
 template <typename T>
-bool TVectorOf<T>::LoadFromFile(const std::string& FileName, bool AdjustSize) {
+bool TVectorOf<T>::LoadFromFile(const std::string& FileName, bool AdjustSize, QEL_qelbase::TLoadError* Error) {
   std::vector<T> values;
   int32_t lo = 0, hi = 0;
+  int64_t line = -1;
+  auto fail = [&](const std::string& Reason) { return QEL_qelbase::LoadFailed(Error, FileName, line, -1, Reason); };
   try {
     QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
     // Devices report no size: they would feed the reader forever.
     const int64_t file_size = file.Size();
-    if (file_size <= 0) return false;
+    if (file_size <= 0) return fail("the file is empty or not a regular file");
     TTokens tokens(file);
     std::string token;
     int64_t v;
-    if (!tokens.Next(token) || !QEL_platform::ParseIntegerToken(token, 32, v)) return false;
-    lo = static_cast<int32_t>(v);
-    if (!tokens.Next(token) || !QEL_platform::ParseIntegerToken(token, 32, v)) return false;
-    hi = static_cast<int32_t>(v);
-    if (lo < 1) return false;
+    auto index = [&](const char* What, int32_t& Ix) {
+      const bool ok = tokens.Next(token) && QEL_platform::ParseIntegerToken(token, 32, v);
+      line = tokens.Line();
+      if (!ok) return fail(std::string(token.empty() ? "the file ends before " : "no integer for ") + What);
+      Ix = static_cast<int32_t>(v);
+      return true;
+    };
+    if (!index("the first index", lo) || !index("the last index", hi)) return false;
+    if (lo < 1) return fail("the first index " + std::to_string(lo) + " is below 1");
     // A range the writer found empty (beyond the vector) loads nothing.
     if (hi >= lo) {
-      if (!CanTake(lo, hi, AdjustSize)) return false;
+      if (!CanTake(lo, hi, AdjustSize))
+        return fail(AdjustSize ? "the first index leaves too large a gap"
+                               : "element " + std::to_string(hi) + " is beyond the vector of " +
+                                     std::to_string(NrOfElem()));
       // Every value needs two bytes at least: a header that asks for more
       // than the file holds is refused before anything is reserved.
       const int64_t count = int64_t{hi} - lo + 1;
-      if (count > file_size / 2 + 1) return false;
+      if (count > file_size / 2 + 1) return fail("the file is too short for " + std::to_string(count) + " values");
       values.reserve(static_cast<size_t>(count));
       for (int64_t k = 0; k < count; ++k) {
         T x;
-        if (!tokens.Next(token) || !ParseValue(token, x)) return false;
+        const bool read = tokens.Next(token);
+        line = tokens.Line();
+        if (!read) return fail("the file ends before element " + std::to_string(lo + k));
+        if (!ParseValue(token, x)) return fail("element " + std::to_string(lo + k) + " is not a number: " + token);
         values.push_back(x);
       }
     }
-  } catch (const QEL_platform::Exception&) {
-    return false;
+  } catch (const QEL_platform::Exception& e) {
+    return fail(e.Message());
   } catch (const std::bad_alloc&) {
-    return false;
+    return fail(QEL_qelbase::kNotEnoughMemory);
   }
-  if (!values.empty()) return StoreLoaded(lo, values, AdjustSize ? hi : NrOfElem());
-  Changed();
+  line = -1;
+  if (!values.empty() && !StoreLoaded(lo, values, AdjustSize ? hi : NrOfElem()))
+    return fail("there is no room for the values");
+  if (Error != nullptr) Error->Clear();
+  if (values.empty()) Changed();
   return true;
+}
+
+template <typename T>
+void TVectorOf<T>::LoadFromFileOrThrow(const std::string& FileName, bool AdjustSize) {
+  QEL_qelbase::TLoadError error;
+  QEL_qelbase::ThrowIfLoadFailed<QEL_qelbase::EQELVectorError>(LoadFromFile(FileName, AdjustSize, &error), error);
 }
 
 namespace {
@@ -347,7 +374,8 @@ bool TIntVector::StoreOnFile(int32_t LoIx, int32_t HiIx, const std::string& File
   template bool TVectorOf<T>::SaveToStream(QEL_platform::TMemoryStream*&, int32_t, int32_t) const;       \
   template bool TVectorOf<T>::SaveToStream(QEL_platform::TStream&, int32_t, int32_t) const;              \
   template bool TVectorOf<T>::LoadFromStream(QEL_platform::TStream*, bool);                              \
-  template bool TVectorOf<T>::LoadFromFile(const std::string&, bool);                                    \
+  template bool TVectorOf<T>::LoadFromFile(const std::string&, bool, QEL_qelbase::TLoadError*);         \
+  template void TVectorOf<T>::LoadFromFileOrThrow(const std::string&, bool);                             \
   template bool TVectorOf<T>::StoreLines(int32_t, int32_t, const std::string&, std::string (*)(T, int32_t), \
                                          int32_t) const;                                                  \
   template bool TVectorOf<T>::StoreLoaded(int32_t, const std::vector<T>&, int32_t);                       \

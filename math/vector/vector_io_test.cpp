@@ -174,8 +174,8 @@ TEST(VectorBinaryDump, PartialDumpsFillTheirRange) {
   EXPECT_EQ(Values(fresh), (std::vector<double>{0, 20, 30}));
   // Two dumps one after another read in turn.
   TMemoryStream two;
-  src->SaveToStream(two, 1, 1);
-  src->SaveToStream(two, 4, 4);
+  EXPECT_TRUE(src->SaveToStream(two, 1, 1));
+  EXPECT_TRUE(src->SaveToStream(two, 4, 4));
   two.SetPosition(0);
   auto t = Vec({0, 0, 0, 0});
   ASSERT_TRUE(t->LoadFromStream(&two, false));
@@ -366,3 +366,44 @@ TEST(VectorTextFile, WriteFailureIsReported) {
 }
 
 }  // namespace
+
+// A refused text file says on which line and why; the throwing form raises
+// the vector's error with "FILE:LINE: reason".
+TEST(VectorTextFile, LoadErrorNamesLineAndCause) {
+  struct Case {
+    const char* text;
+    int64_t line;
+    const char* reason;
+  } cases[] = {{"", -1, "empty"},
+               {"x 2\n", 1, "no integer for the first index"},
+               {"1\n", 1, "ends before the last index"},
+               {"0 2\n1\n2\n", 1, "below 1"},
+               {"1 9\n1\n2\n3\n4\n5\n6\n7\n8\n9\n", 1, "beyond the vector of 3"},
+               {"1 3\n1.5\n2.5\n", 3, "ends before element 3"},
+               {"1 3\n1.5\n\n\nabc\n3\n", 5, "element 2 is not a number: abc"},
+               {"2 3 4e\n5", 1, "element 2 is not a number: 4e"}};
+  for (const Case& k : cases) {
+    TempFile file(k.text);
+    auto v = Vec({1, 2, 3});
+    QEL_qelbase::TLoadError error;
+    EXPECT_FALSE(v->LoadFromFile(file.Name(), false, &error)) << k.text;
+    EXPECT_EQ(Values(*v), (std::vector<double>{1, 2, 3})) << k.text;
+    EXPECT_EQ(error.FileName, file.Name());
+    EXPECT_EQ(error.Line, k.line) << k.text;
+    EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+    try {
+      v->LoadFromFileOrThrow(file.Name(), false);
+      ADD_FAILURE() << "no error for " << k.text;
+    } catch (const QEL_qelbase::EQELVectorError& e) {
+      EXPECT_EQ(e.Message(), error.Message());
+    }
+  }
+  TempFile good("2 3\n7\n8\n");
+  auto v = Vec({1, 2, 3});
+  QEL_qelbase::TLoadError error;
+  EXPECT_FALSE(v->LoadFromFile("/no/such/vector.txt", false, &error));
+  EXPECT_TRUE(error.Failed());
+  EXPECT_TRUE(v->LoadFromFile(good.Name(), false, &error));
+  EXPECT_FALSE(error.Failed());
+  EXPECT_EQ(Values(*v), (std::vector<double>{1, 7, 8}));
+}

@@ -248,7 +248,7 @@ inline void SampleCorrection(int32_t count, double& skew, double& kurt) {
 // exp(mean of ln x) over lo..hi; false for a negative value. Every value is
 // checked, so a negative one after a zero is still reported.
 template <typename T>
-bool GeometricMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
+[[nodiscard]] bool GeometricMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
   long double s = 0;
   bool zero = false;
   for (int32_t i = lo; i <= hi; ++i) {
@@ -265,7 +265,7 @@ bool GeometricMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& re
 
 // n / sum(1/x) over lo..hi; false for a value that is not positive.
 template <typename T>
-bool HarmonicMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
+[[nodiscard]] bool HarmonicMeanOf(const std::vector<T>& x, int32_t lo, int32_t hi, double& result) {
   long double s = 0;
   for (int32_t i = lo; i <= hi; ++i) {
     long double v = x[i - 1];

@@ -12,11 +12,11 @@
 namespace QEL_vector {
 
 void TVector::SetVecSize(int32_t n) {
-  if (n > 0 && n != NrOfElem()) Resize(n);
+  (void)Resize(n);  // a size below 1 is ignored
 }
 
 void TIntVector::SetIntVecSize(int32_t n) {
-  if (n > 0 && n != NrOfElem()) Resize(n);
+  (void)Resize(n);  // a size below 1 is ignored
 }
 
 void TVector::SetVecLeng(double Length) {
@@ -48,7 +48,7 @@ bool TVector::Histogram(int32_t LoIx, int32_t HiIx, double FirstBin, double Last
   if (!(bins < 501)) return false;  // also rejects NaN bounds
   const int32_t num_bins = static_cast<int32_t>(QEL_platform::Round(bins));
   if (num_bins > 500 || num_bins < 1) return false;
-  if (Histo->NrOfElem() != num_bins) Histo->Resize(num_bins);
+  if (Histo->NrOfElem() != num_bins && !Histo->Resize(num_bins)) return false;
   Histo->Clear();
 
   // Counts are gathered here and stored once, so a range of millions of

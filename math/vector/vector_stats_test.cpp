@@ -251,7 +251,7 @@ TEST(VectorHistogram, RawRangeAndRejectedLayouts) {
   ASSERT_TRUE(v->Histogram(2, 1, 0, 3, 1, h.get(), under, over, maxv));
   EXPECT_EQ(maxv, 0);
 
-  h->Resize(4);
+  ASSERT_TRUE(h->Resize(4));
   h->Fill(9);
   int changes = 0;
   h->OnChange = [&](QEL_platform::TObject*) { ++changes; };
@@ -294,10 +294,10 @@ TEST(VectorQuantiles, QuartilesByRank) {
   }
   // The work copy leaves the vector as it was.
   auto v = Vec({4, 1, 3, 2});
-  v->Quartiles(1, 4, q1, q2, q3);
+  EXPECT_TRUE(v->Quartiles(1, 4, q1, q2, q3));
   EXPECT_EQ(v->GetVal(1), 4);
   auto iv = IntVec({10, 20, 30, 40});
-  iv->Quartiles(0, 100, q1, q2, q3);
+  EXPECT_TRUE(iv->Quartiles(0, 100, q1, q2, q3));
   EXPECT_EQ(q1, 12.5);
   EXPECT_EQ(q3, 37.5);
 }

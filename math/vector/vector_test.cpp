@@ -58,7 +58,7 @@ TEST(VectorStorage, ResizeRules) {
   EXPECT_EQ(Values(*v), (std::vector<double>{1, 2, 3, 0, 0}));
   v->SetVecSize(2);
   EXPECT_EQ(Values(*v), (std::vector<double>{1, 2}));
-  v->Resize(4);  // the lost elements do not come back
+  EXPECT_TRUE(v->Resize(4));  // the lost elements do not come back
   EXPECT_EQ(Values(*v), (std::vector<double>{1, 2, 0, 0}));
 
   auto iv = IntVec({4, -5});
@@ -72,7 +72,7 @@ TEST(VectorStorage, OwnerFreesItsVectors) {
   auto owner = std::make_unique<QEL_platform::TComponent>();
   auto* v = new TVector(owner.get());
   new TIntVector(owner.get());
-  v->Resize(100);
+  EXPECT_TRUE(v->Resize(100));
   EXPECT_EQ(owner->ComponentCount(), 2);
   delete v;  // leaves the owner's list
   EXPECT_EQ(owner->ComponentCount(), 1);

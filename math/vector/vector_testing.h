@@ -12,14 +12,14 @@ namespace QEL_vector::test {
 
 inline std::unique_ptr<TVector> Vec(const std::vector<double>& v) {
   auto r = std::make_unique<TVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
+  (void)r->Resize(static_cast<int32_t>(v.size()));  // an empty list leaves the vector empty
   std::copy(v.begin(), v.end(), r->Data());
   return r;
 }
 
 inline std::unique_ptr<TIntVector> IntVec(const std::vector<int32_t>& v) {
   auto r = std::make_unique<TIntVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
+  (void)r->Resize(static_cast<int32_t>(v.size()));  // an empty list leaves the vector empty
   std::copy(v.begin(), v.end(), r->Data());
   return r;
 }

@@ -21,7 +21,7 @@ class TClipboard : public TPersistent {
   // Copies a TBitmap onto the clipboard.
   void Assign(const TPersistent* Source) override;
   // Copies the clipboard's bitmap into Dest; false when it holds none.
-  bool GetBitmap(TBitmap& Dest) const;
+  [[nodiscard]] bool GetBitmap(TBitmap& Dest) const;
   void Clear();
 
  private:

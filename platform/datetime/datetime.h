@@ -21,7 +21,7 @@ inline int32_t DaysInMonth(int32_t Year, int32_t Month) {
 
 // The date (proleptic Gregorian calendar, years 1..9999) as a day count;
 // false for an invalid date.
-inline bool TryEncodeDate(int32_t Year, int32_t Month, int32_t Day, TDateTime& Date) {
+[[nodiscard]] inline bool TryEncodeDate(int32_t Year, int32_t Month, int32_t Day, TDateTime& Date) {
   if (Year < 1 || Year > 9999 || Day < 1 || Day > DaysInMonth(Year, Month)) return false;
   // Days from the civil date, counted from 1 March of year 0.
   int64_t y = Year - (Month <= 2 ? 1 : 0);
@@ -38,7 +38,7 @@ inline bool TryEncodeDate(int32_t Year, int32_t Month, int32_t Day, TDateTime& D
 
 // The time of day as a fraction of a day; false outside 0:00:00.000 to
 // 23:59:59.999.
-inline bool TryEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec, TDateTime& Time) {
+[[nodiscard]] inline bool TryEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec, TDateTime& Time) {
   if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999) return false;
   Time = (((Hour * 60.0 + Min) * 60.0 + Sec) * 1000.0 + MSec) / 86400000.0;
   return true;

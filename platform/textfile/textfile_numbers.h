@@ -20,8 +20,8 @@ namespace QEL_platform {
 // ours needs more, and a bounded token keeps huge garbage cheap.
 constexpr size_t kMaxNumberToken = 4096;
 
-bool ParseIntegerToken(const std::string& Token, int Bits, int64_t& Value);
-bool ParseRealToken(const std::string& Token, double& Value);
-bool ParseRealToken(const std::string& Token, long double& Value);
+[[nodiscard]] bool ParseIntegerToken(const std::string& Token, int Bits, int64_t& Value);
+[[nodiscard]] bool ParseRealToken(const std::string& Token, double& Value);
+[[nodiscard]] bool ParseRealToken(const std::string& Token, long double& Value);
 
 }  // namespace QEL_platform

@@ -76,8 +76,11 @@ int SearchMass(double mass, double tolerance, const std::string& elements, bool 
     const int z = parsed.AtNum[size_t(k)], w = parsed.AtWgt[size_t(k)];
     const double each = nominal ? double(w) : ComponentExactMass(z, w);
     const double most = std::floor((mass + (nominal ? 0.5 : tolerance)) / each);
-    AddComponent(hi, z, w, int32_t(std::clamp(most, 0.0, double(MaxComponentCount))));
-    AddComponent(lo, z, w, 0);
+    if (!AddComponent(hi, z, w, int32_t(std::clamp(most, 0.0, double(MaxComponentCount)))) ||
+        !AddComponent(lo, z, w, 0)) {
+      std::cerr << "qel formula: --elements " << elements << ": invalid component\n";
+      return 2;
+    }
   }
   TFormulaSearch search;
   search.Init(mass, tolerance, lo, hi);

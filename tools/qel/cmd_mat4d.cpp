@@ -43,13 +43,16 @@ int Make(const Args& args) {
   for (int d = 0; d < 4; ++d)
     if (!ParseInt(args[2 + d], n[d]) || n[d] < 1) return UsageError("'" + args[2 + d] + "' is no positive count");
   TMat4D m;
-  m.Resize(n[0], n[1], n[2], n[3]);
+  if (!m.Resize(n[0], n[1], n[2], n[3])) return UsageError("mat4d make FILE NCOLS NROWS NLAYERS NSLOTS [ID]");
   for (int32_t t = 1; t <= n[3]; ++t)
     for (int32_t l = 1; l <= n[2]; ++l)
       for (int32_t r = 1; r <= n[1]; ++r)
         for (int32_t c = 1; c <= n[0]; ++c) m.Data()[m.Addr4D(c, r, l, t)] = c + 10.0 * r + 100.0 * l + 1000.0 * t;
   if (args.size() == 7) m.DataID = args[6];
-  m.SaveBinary(args[1], 0, 0);
+  if (!m.SaveBinary(args[1], 0, 0)) {
+    std::cerr << "qel mat4d: " << args[1] << ": cannot be written\n";
+    return 1;
+  }
   std::cout << args[1] << ": " << n[0] << " x " << n[1] << " x " << n[2] << " x " << n[3] << " written\n";
   return 0;
 }
@@ -58,8 +61,9 @@ int Append(const Args& args) {
   int32_t first, last;
   if (args.size() < 3 || !SlotBounds(args, 3, first, last)) return UsageError("mat4d append FILE SOURCE [FIRST LAST]");
   TMat4D source;
-  if (!source.LoadBinary(args[2], 0, 0)) {
-    std::cerr << "qel mat4d: " << args[2] << ": not a 4-D array file\n";
+  QEL_qelbase::TLoadError error;
+  if (!source.LoadBinary(args[2], 0, 0, &error)) {
+    std::cerr << "qel mat4d: " << error.Message() << "\n";
     return 1;
   }
   if (!source.AppendToBinaryFile(args[1], first, last)) {
@@ -68,7 +72,10 @@ int Append(const Args& args) {
   }
   int32_t nc, nr, nl, nt;
   std::string id;
-  TMat4D::ReadBinaryHeader(args[1], nc, nr, nl, nt, id);
+  if (!TMat4D::ReadBinaryHeader(args[1], nc, nr, nl, nt, id)) {
+    std::cerr << "qel mat4d: " << args[1] << ": cannot be read back\n";
+    return 1;
+  }
   std::cout << args[1] << ": now " << nt << " time slots\n";
   return 0;
 }
@@ -95,8 +102,9 @@ int Info(const Args& all_args) {
     std::cout << "columns " << nc << ", rows " << nr << ", layers " << nl << ", time slots " << nt << ", id \"" << id
               << "\"\n";
   TMat4D m;
-  if (!m.LoadBinary(args[1], first, last)) {
-    std::cerr << "qel mat4d: " << args[1] << ": no time slot chosen\n";
+  QEL_qelbase::TLoadError error;
+  if (!m.LoadBinary(args[1], first, last, &error)) {
+    std::cerr << "qel mat4d: " << error.Message() << "\n";
     return 1;
   }
   double mn, mx, mean, var;

@@ -171,13 +171,13 @@ int Run(const Args& args) {
   }
   QEL_vector::TVector v;
   const int32_t n = static_cast<int32_t>(c.values.size());
-  v.Resize(n);
+  if (!v.Resize(n)) return 1;
   std::copy(c.values.begin(), c.values.end(), v.Data());
 
   double lo, hi, mean, var, q1, q2, q3, skew, kurt;
   v.MinMax(1, n, lo, hi);
   v.MeanVar(1, n, mean, var);
-  v.Quartiles(1, n, q1, q2, q3);
+  if (!v.Quartiles(1, n, q1, q2, q3)) return 1;  // never: the column holds numbers
   v.SkewKurt(1, n, skew, kurt);
   if (g_tsv) {
     Line("count", std::to_string(n));
