@@ -141,6 +141,12 @@ void WriteToMDLMolStream(const TCTab& Tab, QEL_platform::TStream& Out, const std
 // "CAS_RN") and "$$$$".
 void WriteSDRecord(const TCTab& Tab, std::ostream& Out, const std::vector<TSDItem>& Items = {});
 
+// Orders every atom's connection slots by partner number. The slots of a
+// table read from a file follow the order of its bond lines, which no bond
+// list can always reproduce at both ends; compare tables through a file
+// after sorting both.
+void SortConnections(TCTab& Tab);
+
 // ------------------------------------------------------------------ clear text
 
 // Searches for "/CONTAB " (or "/CTABG ") and reads the body after it.

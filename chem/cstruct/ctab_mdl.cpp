@@ -441,6 +441,22 @@ TSDStatus ReadFromMDLSDFile(TCTab& Tab, std::istream& In, TPropRec& Props, std::
   return s;
 }
 
+void SortConnections(TCTab& Tab) {
+  for (int32_t a = 1; a <= Tab.NAtoms(); ++a) {
+    CTElem e = Tab.GetAtomEntries(a);
+    std::array<std::pair<uint8_t, uint8_t>, MaxConn> slots{};
+    size_t n = 0;
+    for (size_t k = 0; k < MaxConn; ++k)
+      if (e.Conn[k] != 0) slots[n++] = {e.Conn[k], e.BondType[k]};
+    std::sort(slots.begin(), slots.begin() + long(n));
+    for (size_t k = 0; k < MaxConn; ++k) {
+      e.Conn[k] = k < n ? slots[k].first : 0;
+      e.BondType[k] = k < n ? slots[k].second : 0;
+    }
+    Tab.SetAtomEntries(a, e);
+  }
+}
+
 // ------------------------------------------------------------------ writers
 
 namespace {
