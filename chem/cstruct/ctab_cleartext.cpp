@@ -70,7 +70,7 @@ void SkipLine(std::istream& In) {
 std::string Line(std::istream& In) {
   std::string s;
   std::getline(In, s);
-  if (!s.empty() && s.back() == '\r') s.pop_back();
+  while (!s.empty() && s.back() == '\r') s.pop_back();
   return s;
 }
 

@@ -46,8 +46,8 @@ namespace QEL_cstruct {
 
 // ------------------------------------------------------------------ lines
 
-// Lines from a text stream or a TStream, without their line ends (a CR
-// before the LF is dropped), counted from 1, with one line of push-back.
+// Lines from a text stream or a TStream, without their line ends (CRs
+// before the LF are dropped), counted from 1, with one line of push-back.
 class TCTabLineSource {
  public:
   explicit TCTabLineSource(std::istream& In) : in_(&In) {}

@@ -302,3 +302,46 @@ TEST(CTabFiles, ClearTextReadsNameLinesAndAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every record of the public SD files that fits the table reads, writes and
+// reads back to the same table and data items; refusals are only records
+// beyond 63 atoms.
+TEST(CTabFiles, PublicSdFilesRoundTrip) {
+  const char* const files[] = {"/usr/share/RDKit/Data/NCI/first_200.props.sdf",
+                               "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
+                               "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"};
+  for (const char* name : files) {
+    if (!std::filesystem::exists(name)) GTEST_SKIP() << name << " missing (rdkit-data)";
+    std::ifstream in(name, std::ios::binary);
+    TCTabLineSource src(in);
+    TCTab t;
+    TSDRecord r;
+    int read = 0;
+    for (TSDStatus s; (s = ReadSDRecord(t, src, r)) != TSDStatus::EndOfFile;) {
+      if (s == TSDStatus::Rejected) {
+        EXPECT_NE(r.Message.find("the table holds 1..63"), std::string::npos) << name << ": " << r.Message;
+        continue;
+      }
+      ++read;
+      SortConnections(t);
+      std::ostringstream out;
+      WriteSDRecord(t, out, r.Items);
+      std::istringstream in2(out.str());
+      TCTabLineSource src2(in2);
+      TCTab back;
+      TSDRecord r2;
+      ASSERT_EQ(ReadSDRecord(back, src2, r2), TSDStatus::Read) << r2.Message;
+      EXPECT_EQ(back.CompareWith(t), 0) << name << " record at line " << r.FirstLine;
+      ASSERT_EQ(r2.Items.size(), r.Items.size());
+      for (size_t k = 0; k < r.Items.size(); ++k) {
+        EXPECT_EQ(r2.Items[k].Name, r.Items[k].Name);
+        EXPECT_EQ(r2.Items[k].Value, r.Items[k].Value);
+      }
+    }
+    EXPECT_GT(read, 150) << name;
+  }
+}
+
+}  // namespace

@@ -35,7 +35,9 @@ bool TCTabLineSource::ReadLine(std::string& Line) {
     // The last line of a stream may lack its line feed; it still counts.
     ended_ = eos && Line.empty();
   }
-  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+  // All carriage returns at the end go, so that what is written back with
+  // one line end reads back the same.
+  while (!Line.empty() && Line.back() == '\r') Line.pop_back();
   last_ = Line;
   if (ended_) return false;
   ++line_;
