@@ -273,7 +273,8 @@ void ExpectRoundTrips(const TCTab& t) {
 TEST(CTabFiles, WritersReadBack) {
   bool ok;
   std::string msg;
-  auto t = ReadMolText(Mol("round trip", "M  CHG  2   1  -1   3   2\nM  ISO  1   2  14\n"), ok, msg);
+  // A charge beyond the atom-line codes (-3..+3) is carried by "M  CHG" alone.
+  auto t = ReadMolText(Mol("round trip", "M  CHG  2   1  -4   3   2\nM  ISO  1   2  14\n"), ok, msg);
   ASSERT_TRUE(ok) << msg;
   ExpectRoundTrips(*t);
   t->SetCASNr("50-00-0");
@@ -293,12 +294,20 @@ TEST(CTabFiles, ClearTextReadsNameLinesAndAtoms) {
                              "/CONTAB 4 2\n1 6 12 0 0 0 0 0 1 2 1\n2 6 12 0 0 0 0 0 0\n",  // one-sided bond
                              "/CONTAB 2 1\n1 6 12 0 0 x 0 0 0\n", "/CONTAB 2 1\n1 6 12 0 0 0 0 0 11\n",
                              "/CONTABLE 2 1\n", "/CTABG 1 1\n6 12 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"};
-  for (const std::string& b : bad) {
+  // Eleven connections at one atom, all paired up: only the slot limit refuses it.
+  std::string star = "/CONTAB 24 12\n1 6 12 0 0 0 0 0 11";
+  for (int i = 2; i <= 12; ++i) star += " " + std::to_string(i);
+  for (int i = 2; i <= 12; ++i) star += " 1";
+  for (int i = 2; i <= 12; ++i) star += "\n" + std::to_string(i) + " 1 1 0 0 0 0 0 1 1 1";
+  for (const std::string& b : {bad[0], bad[1], bad[2], bad[3], bad[4], bad[5], star + "\n"}) {
     std::istringstream in2(b);
     TCTab u;
     EXPECT_FALSE(ReadFromClearTextFile(u, in2, &msg)) << b;
     EXPECT_EQ(u.NAtoms(), 0);
   }
+  std::istringstream in3(star);
+  EXPECT_FALSE(ReadFromClearTextFile(t, in3, &msg));
+  EXPECT_EQ(msg, "atom record 1: value out of range");
 }
 
 }  // namespace
