@@ -64,7 +64,7 @@ bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit)
   TCTab tab;
   TSDRecord rec;
   auto refuse = [&](int32_t n, const std::string& why) {
-    Fail("" + name + ": record " + std::to_string(n) + ": " + why);
+    Fail(name + ": record " + std::to_string(n) + ": " + why);
     ok = false;
   };
   if (format == TFormat::SD) {
@@ -197,13 +197,15 @@ int Convert(const Args& args) {
   if (to == TFormat::Unknown) return UsageError("mol: cannot tell the format of " + files[1] + "; use --to");
   std::ostringstream out;
   int32_t written = 0;
+  bool skipped = false;
   bool ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t n, TCTab& tab, const TSDRecord& rec) {
     if (to == TFormat::Mol && written == 1) {
-      Fail("" + files[0] + ": record " + std::to_string(n) + ": a molfile holds one structure (use split)");
+      Fail(files[0] + ": record " + std::to_string(n) + ": a molfile holds one structure (use split)");
+      skipped = true;
       return;
     }
     if (Write(out, to, tab, rec)) ++written;
-    else Fail("" + files[0] + ": record " + std::to_string(n) + ": more than 8 bonds at an atom for CTABG");
+    else skipped = true, Fail(files[0] + ": record " + std::to_string(n) + ": more than 8 bonds at an atom for CTABG");
   });
   ok &= written > 0 || InputFormat(files[0]) == TFormat::SD;
   if (files[1] == "-") {
@@ -213,7 +215,7 @@ int Convert(const Args& args) {
     f << out.str();
     if (!f.flush()) return Fail("cannot write " + files[1]);
   }
-  return ok && (to != TFormat::Mol || written == 1) ? 0 : 1;
+  return ok && !skipped ? 0 : 1;
 }
 
 int Split(const Args& args) {
