@@ -224,6 +224,22 @@ TEST(CTabFiles, BlankNamedRecordIsNotTheEnd) {
   EXPECT_EQ(t.NAtoms(), 3);
 }
 
+// Line ends with several carriage returns lose them all, so a name read
+// from such a file reads back the same after writing.
+TEST(CTabFiles, CarriageReturnsBeforeLineEnds) {
+  std::string text = Mol("crlf");
+  text.insert(text.find('\n'), "\r\r");
+  bool ok;
+  std::string msg;
+  auto t = ReadMolText(text, ok, msg);
+  ASSERT_TRUE(ok) << msg;
+  EXPECT_EQ(t->StrucName(), "crlf");
+  std::istringstream in("/CONTAB 3 1\n-name\r\r\n1 6 12 0 0 0 0 0 0\n");
+  TCTab c;
+  ASSERT_TRUE(ReadFromClearTextFile(c, in, &msg)) << msg;
+  EXPECT_EQ(c.StrucName(), "name");
+}
+
 // Tables written by each writer read back identically.
 void ExpectRoundTrips(const TCTab& t) {
   {
