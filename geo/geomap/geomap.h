@@ -1,0 +1,212 @@
+// The map view: a control that shows one scanned map image, pans and zooms
+// it with the mouse and draws the graticule and the calibration points of
+// its calibration over it.
+//
+// Three coordinate systems meet. Control pixels are the visible area (origin
+// top-left), image pixels the map image, and geographic positions come from
+// the calibration (TGeoCalibration). With m = Magnification (screen pixels
+// per image pixel) and T = TopLeft (the image pixel at the control's corner):
+//   ControlToMapImage(x, y) = (round(x / m) + Tx, round(y / m) + Ty)
+//   MapImageToControl(x, y) = (round((x - Tx) m), round((y - Ty) m))
+// rounding to the nearest integer with halves to even. A round trip control
+// -> image -> control is exact for m <= 1 and within m / 2 + 1/2 pixels above.
+//
+// Everything is drawn into an off-screen buffer and copied to the control's
+// surface in one step. Below CacheMagLimit the whole image is kept scaled by
+// the current magnification (the scaled cache) so that panning a reduced
+// view copies pixels instead of resampling them every frame.
+//
+// Limits and defined behaviour where the arithmetic has no value:
+// - Images above 3,000,000 pixels are refused with EQELGeoMapError before
+//   anything is replaced: the map keeps its image, name and size.
+// - A magnification that is zero, negative or not a number is refused with
+//   EQELGeoMapError (it would divide by zero in every conversion).
+// - ZoomFitPage without an image leaves the view as it is.
+// - Automatic graticule spacing over a zero span of latitude or longitude
+//   uses one line per degree instead of looping for ever.
+// - The zoom-drag factor is kept above 1/64 so the magnification stays
+//   positive however far the mouse is dragged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <qel/base/qelbase/qelbase.h>
+#include <qel/geo/geomap/calib.h>
+#include <qel/platform/controls/controls.h>
+#include <qel/platform/graphics/graphics.h>
+
+namespace QEL_geomap {
+
+using QEL_platform::TBitmap;
+using QEL_platform::TCanvas;
+using QEL_platform::TColor;
+using QEL_platform::TPoint;
+using QEL_qelbase::TFrameStyle;
+using QEL_qelbase::TMouseActMode;
+
+// One zoom-history entry; all three zero means empty.
+struct TZoomHistEntry {
+  int32_t TopLeftX = 0, TopLeftY = 0;
+  double Mag = 0;
+  bool operator==(const TZoomHistEntry&) const = default;
+};
+
+// What is drawn over the image.
+enum TShowGrat : uint8_t { sgNone, sgPoints, sgLines, sgPointsAndLines, sgUTMGrid, sgPointsAndUTMGrid };
+
+using TRenderEvent = std::function<void(QEL_platform::TObject* Sender, TCanvas& Canvas)>;
+using TMapImgRequestEvent = std::function<void(QEL_platform::TObject* Sender, std::string& FileName)>;
+using TZoomPanEvent = std::function<void(QEL_platform::TObject* Sender)>;
+
+inline constexpr int64_t kMaxMapPixels = 3000000;
+inline constexpr int kZoomHistSize = 16;
+
+class TGeoMap : public QEL_platform::TCustomControl {
+ public:
+  explicit TGeoMap(QEL_platform::TComponent* AOwner = nullptr);
+  ~TGeoMap() override;
+
+  // The calibration tying image pixels to positions (owned by the map).
+  TGeoCalibration& Calibration() { return *calib_; }
+  const TGeoCalibration& Calibration() const { return *calib_; }
+
+  double Magnification() const { return mag_; }
+  void SetMagnification(double Value);
+  TPoint TopLeft() const { return top_left_; }
+  void SetTopLeft(TPoint Value);
+
+  int32_t MapWidth() const { return img_w_; }
+  int32_t MapHeight() const { return img_h_; }
+  const TBitmap& MapImage() const { return image_; }
+  const TBitmap& Buffer() const { return buffer_; }
+  // The scaled cache and the magnification it was made for (0: none).
+  const TBitmap& ScaledCache() const { return cache_; }
+  double CacheMag() const { return cache_mag_; }
+
+  // Loads a JPEG (.jpg, .jpeg), Windows bitmap (.bmp) or PNG (.png) image;
+  // a missing file empties the map. See the header note on oversized images.
+  const std::string& MapImgName() const { return img_name_; }
+  void SetMapImgName(const std::string& Name);
+  // Takes a copy of Bitmap as the image (name "$unknown$").
+  void SetMapBitMap(const TBitmap& Bitmap);
+
+  bool AllowPan() const { return mouse_action_ == QEL_qelbase::maPan; }
+  void SetAllowPan(bool Value);
+  TMouseActMode MouseAction() const { return mouse_action_; }
+  void SetMouseAction(TMouseActMode Value) { mouse_action_ = Value; }
+  bool AntiAlias() const { return anti_alias_; }
+  void SetAntiAlias(bool Value);
+  double CacheMagLimit() const { return cache_mag_limit_; }
+  void SetCacheMagLimit(double Value);
+  TColor ColorBackGnd() const { return color_back_; }
+  void SetColorBackGnd(TColor Value);
+  TColor ColorGraticule() const { return color_grat_; }
+  void SetColorGraticule(TColor Value);
+  TColor ColorCalibPoints() const { return color_points_; }
+  void SetColorCalibPoints(TColor Value);
+  TColor ColorFrame() const { return color_frame_; }
+  void SetColorFrame(TColor Value);
+  bool ConfinePanToMapImage() const { return confine_pan_; }
+  void SetConfinePanToMapImage(bool Value);
+  const std::string& EmptyMsg() const { return empty_msg_; }
+  void SetEmptyMsg(const std::string& Value);
+  TFrameStyle FrameStyle() const { return frame_style_; }
+  void SetFrameStyle(TFrameStyle Value);
+  double GratLineDist() const { return grat_dist_; }
+  void SetGratLineDist(double Value);  // degrees, clamped to 0..60 (0 automatic)
+  int32_t UTMGridDist() const { return utm_dist_; }
+  void SetUTMGridDist(int32_t Value);  // metres, clamped to 0..10000000 (0 automatic)
+  TShowGrat ShowGraticule() const { return show_grat_; }
+  void SetShowGraticule(TShowGrat Value);
+  int32_t RandSampleLimit() const { return rand_sample_limit_; }
+  void SetRandSampleLimit(int32_t Value);
+  bool SuppressPaint() const { return suppress_paint_; }
+  void SetSuppressPaint(bool Value);
+
+  // The image pixel of the last press and its position (0 when the
+  // calibration cannot convert it).
+  TPoint LastClick() const { return last_click_; }
+  double LastMClickLatitude() const;
+  double LastMClickLongitude() const;
+
+  TPoint ControlToMapImage(TPoint P) const;
+  TPoint MapImageToControl(TPoint P) const;
+
+  void PanMapToFillWindow();
+  void BringMapPixelToCenter(TPoint P);
+  void BringLocationToCenter(double Lat, double Long);
+  void ZoomFitPage();
+
+  // Sixteen slots written round-robin; Back 0 is the latest stored state,
+  // -15 the oldest. Other values of Back do nothing.
+  void ZoomHistory(int32_t Back);
+  void ClearZoomHistory();
+  void ZoomStateOnStack();
+  TZoomHistEntry GetZoomStackEntry(int32_t Back) const;
+  void DoZoomPanEvent();
+
+  // Draws the whole picture into the off-screen buffer.
+  void ConstructInternalMapImg();
+  // Empties the calibration and the image name (the bitmap stays).
+  void Clear();
+
+  TRenderEvent OnBeforeRenderData;
+  TRenderEvent OnDataRendered;
+  TMapImgRequestEvent OnMapImageRequest;
+  TZoomPanEvent OnZoomPan;
+
+  void MouseDown(QEL_platform::TMouseButton Button, QEL_platform::TShiftState Shift, int32_t X,
+                 int32_t Y) override;
+  void MouseMove(QEL_platform::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(QEL_platform::TMouseButton Button, QEL_platform::TShiftState Shift, int32_t X,
+               int32_t Y) override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  void TakeImage(const TBitmap& Bitmap, const std::string& Name);
+  void CheckImageSize(int32_t W, int32_t H) const;
+  void Changed();  // repaints unless suppressed
+  void DrawOverlay(TCanvas& C);
+  void DrawLatLongGrid(TCanvas& C, int Steps, bool StraightMeridians);
+  void DrawParabolicGrid(TCanvas& C);
+  void DrawUTMGrid(TCanvas& C);
+  void DrawCalibPointMarker(TCanvas& C, TPoint P);
+  void DrawImagePolyline(TCanvas& C, const std::vector<TPoint>& ImagePoints);
+  void XorRect(TPoint A, TPoint B);
+
+  TGeoCalibration* calib_;
+  TBitmap image_, buffer_, cache_;
+  int32_t img_w_ = 0, img_h_ = 0;
+  std::string img_name_;
+  double cache_mag_ = 0;
+  bool cache_aa_ = false;
+  double mag_ = 1.0;
+  TPoint top_left_{0, 0};
+  TPoint last_click_{0, 0};
+  std::array<TZoomHistEntry, kZoomHistSize> zoom_hist_{};
+  int32_t zoom_pos_ = 1;
+  TMouseActMode mouse_action_ = QEL_qelbase::maPan;
+  bool anti_alias_ = true;
+  double cache_mag_limit_ = 2.0 / 3.0;
+  TColor color_back_ = 0xC0C0C0, color_grat_ = 0xFF0000, color_points_ = 0x0000FF, color_frame_ = 0;
+  bool confine_pan_ = true;
+  std::string empty_msg_ = "GeoMap: empty";
+  TFrameStyle frame_style_ = QEL_qelbase::fsSimple;
+  double grat_dist_ = 0;
+  int32_t utm_dist_ = 0;
+  TShowGrat show_grat_ = sgNone;
+  int32_t rand_sample_limit_ = 20000;
+  bool suppress_paint_ = false;
+  // Mouse state.
+  bool drag_ = false;
+  TPoint drag_start_{0, 0}, drag_offset_{0, 0};
+  bool zoom_wind_ = false;
+  TPoint zoom_start_{0, 0}, zoom_cur_{0, 0};
+};
+
+}  // namespace QEL_geomap
