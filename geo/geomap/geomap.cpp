@@ -489,6 +489,22 @@ void TGeoMap::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
+// The first move with the left button held starts a drag; later moves inside
+// the control continue it (true); a move without the button ends it.
+bool TGeoMap::DragContinues(bool Left, bool Inside, int32_t X, int32_t Y) {
+  if (!Left) {
+    drag_ = false;
+    return false;
+  }
+  if (!drag_) {
+    drag_ = true;
+    drag_start_ = {X, Y};
+    drag_offset_ = top_left_;
+    return false;
+  }
+  return Inside;
+}
+
 void TGeoMap::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   const bool left = (Shift & ssLeft) != 0;
   const bool inside = X >= 0 && X <= Width() && Y >= 0 && Y <= Height();
@@ -496,13 +512,7 @@ void TGeoMap::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     case maPan:
     case maPanHoriz:
     case maPanVert:
-      if (!left) {
-        drag_ = false;
-      } else if (!drag_) {
-        drag_ = true;
-        drag_start_ = {X, Y};
-        drag_offset_ = top_left_;
-      } else if (inside) {
+      if (DragContinues(left, inside, X, Y)) {
         if (mouse_action_ != maPanVert) top_left_.X = drag_offset_.X + Rnd((drag_start_.X - X) / mag_);
         if (mouse_action_ != maPanHoriz) top_left_.Y = drag_offset_.Y + Rnd((drag_start_.Y - Y) / mag_);
         if (confine_pan_) PanMapToFillWindow();
@@ -518,13 +528,7 @@ void TGeoMap::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
       }
       break;
     case maZoomDrag:
-      if (!left) {
-        drag_ = false;
-      } else if (!drag_) {
-        drag_ = true;
-        drag_start_ = {X, Y};
-        drag_offset_ = top_left_;
-      } else if (inside) {
+      if (DragContinues(left, inside, X, Y)) {
         const TPoint c{Rnd(Width() / mag_ / 2) + top_left_.X, Rnd(Height() / mag_ / 2) + top_left_.Y};
         // Measured from the start of the drag, so holding the mouse above the
         // start keeps enlarging; the floor keeps the factor positive however

@@ -178,6 +178,7 @@ class TGeoMap : public QEL_platform::TCustomControl {
   void DrawCalibPointMarker(TCanvas& C, TPoint P);
   void DrawImagePolyline(TCanvas& C, const std::vector<TPoint>& ImagePoints);
   void XorRect(TPoint A, TPoint B);
+  bool DragContinues(bool Left, bool Inside, int32_t X, int32_t Y);
 
   TGeoCalibration* calib_;
   TBitmap image_, buffer_, cache_;
