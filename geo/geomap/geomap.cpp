@@ -48,6 +48,8 @@ double AutoLinesPerUnit(double Span) {
 
 TGeoMap::TGeoMap(TComponent* AOwner) : TCustomControl(AOwner), calib_(new TGeoCalibration(this)) {
   SetBounds(0, 0, 500, 400);
+  class_vis_.fill(true);
+  landmarks_.reserve(1000);
   buffer_.SetPixelFormat(pf15bit);
   cache_.SetPixelFormat(pf15bit);
   ClearZoomHistory();
@@ -313,7 +315,9 @@ void TGeoMap::ConstructInternalMapImg() {
     }
     if (OnBeforeRenderData) OnBeforeRenderData(this, C);
     if (show_grat_ != sgNone) DrawOverlay(C);
+    DrawLandMarks(C);
     if (OnDataRendered) OnDataRendered(this, C);
+    DrawHighLight(C);
   }
   QEL_qelbase::DrawFrame(C, frame_style_, 0, 0, Width() - 1, Height() - 1, 0xFFFFFF, 0xC0C0C0, 0x808080, 0, 0);
 }

@@ -31,10 +31,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <random>
+#include <vector>
 #include <string>
 
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/geo/geomap/calib.h>
+#include <qel/geo/geomap/landmarks.h>
 #include <qel/platform/controls/controls.h>
 #include <qel/platform/graphics/graphics.h>
 
@@ -46,6 +49,7 @@ using QEL_platform::TColor;
 using QEL_platform::TPoint;
 using QEL_qelbase::TFrameStyle;
 using QEL_qelbase::TMouseActMode;
+using QEL_qelbase::TRectDouble;
 
 // One zoom-history entry; all three zero means empty.
 struct TZoomHistEntry {
@@ -153,6 +157,46 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // Empties the calibration and the image name (the bitmap stays).
   void Clear();
 
+  // Landmarks (1-based positions). Additions and removals ask
+  // OnLandMarkAction first, which may veto them; RemoveAllLandMarks() asks
+  // nobody. Removing several compacts the list by moving the last
+  // survivors into the holes, so survivors do not keep their order. A class
+  // argument below -1 or above 255 means every class.
+  int32_t NumLandMarks() const { return static_cast<int32_t>(landmarks_.size()); }
+  void AddLandMark(const TLandMark& LandMark);
+  void AddLandMark(double Lat, double Long, double Alti);
+  void AddLandMark(double Lat, double Long, double Alti, const std::string& Id, double Date);
+  void AddLandMark(double Lat, double Long, double Alti, const std::string& CapText, int32_t CapSize,
+                   TColor CapColor);
+  void AddLandMark(double Lat, double Long, double Alti, const std::string& Id, double Date,
+                   const std::string& CapText, int32_t CapSize, TColor CapColor);
+  void AddLandMark(double Lat, double Long, double Alti, TLandMarkElement Element, uint8_t Class,
+                   const std::string& Id, double Date, int32_t UserTag, TColor ColorFg, TColor ColorBg,
+                   int32_t Size, bool Transp, int32_t Dir, int32_t Leng);
+  // The nearest landmark of the class in squared degrees (ties: the first);
+  // 0 when none qualifies.
+  int32_t FindLandMark(double Lat, double Long, int32_t Class) const;
+  int32_t RemoveLandMark(double Lat, double Long, int32_t Class);
+  int32_t RemoveLandMark(double Lat, double Long, int32_t Class, double Radius);
+  int32_t RemoveLandMark(const TRectDouble& Rect, int32_t Class);  // strictly inside
+  void RemoveLastLandMark();
+  void RemoveAllLandMarks(uint8_t Class);
+  void RemoveAllLandMarks();  // also clears the highlight
+  // Outside 1..NumLandMarks reading gives a default record, writing does nothing.
+  TLandMark LandMarkData(int32_t Index) const;
+  void SetLandMarkData(int32_t Index, const TLandMark& LandMark);
+  bool ClassVisibility(uint8_t Class) const { return class_vis_[Class]; }
+  void SetClassVisibility(uint8_t Class, bool Visible);
+  const TLandMark& LandMarkDefaults() const { return lm_defaults_; }
+  void SetLandMarkDefaults(const TLandMark& Value) { lm_defaults_ = Value; }
+  int32_t HighLM() const { return high_lm_; }
+  void SetHighLM(int32_t Value);
+  void SetHighLightProperties(TColor ColorFg, TColor ColorBg, bool Transparent);
+  // Seeds the thinning of dense landmark lists (reproducible pictures).
+  void SeedLandMarkSampling(uint32_t Seed) { rng_.seed(Seed); }
+
+  TDrawLandMarkEvent OnDrawLandmark;
+  TLandMarkActionEvent OnLandMarkAction;
   TRenderEvent OnBeforeRenderData;
   TRenderEvent OnDataRendered;
   TMapImgRequestEvent OnMapImageRequest;
@@ -178,6 +222,13 @@ class TGeoMap : public QEL_platform::TCustomControl {
   void DrawCalibPointMarker(TCanvas& C, TPoint P);
   void DrawImagePolyline(TCanvas& C, const std::vector<TPoint>& ImagePoints);
   void XorRect(TPoint A, TPoint B);
+  void AppendLandMark(TLandMark L);
+  bool Allowed(TLandMarkAction Action, const TLandMark& L);
+  int32_t RemoveMarked(const std::function<bool(const TLandMark&)>& Selected);
+  void ResetLandMarkRoom();
+  void DrawLandMarks(TCanvas& C);
+  void DrawHighLight(TCanvas& C);
+  void DrawOneLandMark(TCanvas& C, const TLandMark& L, TColor Fg, TColor Bg, bool Transp, bool WithCaption);
   bool DragContinues(bool Left, bool Inside, int32_t X, int32_t Y);
 
   TGeoCalibration* calib_;
@@ -203,6 +254,13 @@ class TGeoMap : public QEL_platform::TCustomControl {
   TShowGrat show_grat_ = sgNone;
   int32_t rand_sample_limit_ = 20000;
   bool suppress_paint_ = false;
+  std::vector<TLandMark> landmarks_;
+  std::array<bool, 256> class_vis_;
+  TLandMark lm_defaults_;
+  int32_t high_lm_ = 0;
+  TColor high_fg_ = 0xFF0000, high_bg_ = 0x00FFFF;
+  bool high_transp_ = false;
+  std::mt19937 rng_{20000};
   // Mouse state.
   bool drag_ = false;
   TPoint drag_start_{0, 0}, drag_offset_{0, 0};
