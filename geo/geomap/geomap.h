@@ -195,6 +195,16 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // Seeds the thinning of dense landmark lists (reproducible pictures).
   void SeedLandMarkSampling(uint32_t Seed) { rng_.seed(Seed); }
 
+  // The landmark document. Reading finds the first "gmlandmarks" list
+  // (with identifier DataID unless it is empty, compared without regard to
+  // case), replaces the list with its landmarks up to its closing tag, and
+  // is false (list unchanged) when there is no such list. No events fire.
+  // What the writer writes reads back identically (dates to the second).
+  void WriteLandMarksToStream(QEL_platform::TStream& Stream, bool Header, const std::string& DataID) const;
+  void SaveLandmarks(const std::string& FileName, const std::string& DataID) const;
+  bool ReadLandMarksFromStream(QEL_platform::TStream& Stream, const std::string& DataID);
+  bool LoadLandMarks(const std::string& FileName, const std::string& DataID);  // false: cannot open
+
   TDrawLandMarkEvent OnDrawLandmark;
   TLandMarkActionEvent OnLandMarkAction;
   TRenderEvent OnBeforeRenderData;

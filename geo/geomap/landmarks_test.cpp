@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qel/platform/streams/streams.h>
+
 using namespace QEL_geomap;
 using namespace QEL_platform;
 
@@ -244,4 +246,65 @@ TEST(LandMarks, DenseListsAreThinnedToTheSampleLimit) {
   drawn = 0;
   for (int i = 0; i < 4000; ++i) drawn += m.Surface().Pixel(10 + (i % 100) * 3, 10 + (i / 100) * 2) == 0x0000F8;
   EXPECT_EQ(drawn, 4000);
+}
+
+TEST(LandMarkXml, WriteReadRoundTripAndStopsAtClosingTag) {
+  TGeoMap a;
+  a.AddLandMark(47.123456789012345, -122.98765432109876, 1234.5, std::string("Id<&\">"), 45000.5,
+                "Caption \"quoted\" & <tagged>", 11, 0x123456);
+  TLandMark l = a.LandMarkDefaults();
+  l.Lat = -33.9, l.Long = 151.2, l.Element = lmUserDef, l.Class = 200, l.UserTag = -7, l.Transp = true;
+  l.Dir = 135, l.Leng = 25, l.Size = 9, l.ColorFg = 0x00ABCDEF, l.ColorBg = 0x00000001;
+  l.Caption.Text = "Sydney";
+  l.Caption.FontStyle = {fsBold, fsStrikeOut};
+  l.Caption.HAlign = 1, l.Caption.VAlign = 2, l.Caption.DX = -3, l.Caption.DY = 4, l.Caption.Dir = 30;
+  l.Caption.Transp = false;
+  l.Date = 44197;  // 2021-01-01
+  a.AddLandMark(l);
+  for (TLandMarkElement e : {lmSquare, lmTriangle, lmCircle, lmArrowFrom, lmArrowTo, lmCrossBox, lmSpade}) {
+    l.Element = e;
+    a.AddLandMark(l);
+  }
+  TStringStream s;
+  a.WriteLandMarksToStream(s, true, "Cities");
+  // A second list follows in the same document; it must not leak into the first.
+  TGeoMap other;
+  other.AddLandMark(1, 1, 1);
+  other.WriteLandMarksToStream(s, false, "Other");
+  TGeoMap b;
+  b.AddLandMark(5, 5, 5);
+  TStringStream in(s.DataString());
+  ASSERT_TRUE(b.ReadLandMarksFromStream(in, " cities "));
+  ASSERT_EQ(b.NumLandMarks(), a.NumLandMarks());
+  for (int i = 1; i <= a.NumLandMarks(); ++i) EXPECT_EQ(b.LandMarkData(i), a.LandMarkData(i)) << i;
+  TStringStream in2(s.DataString());
+  ASSERT_TRUE(b.ReadLandMarksFromStream(in2, "other"));
+  EXPECT_EQ(b.NumLandMarks(), 1);
+  // No such list: nothing changes.
+  TStringStream in3(s.DataString());
+  EXPECT_FALSE(b.ReadLandMarksFromStream(in3, "missing"));
+  EXPECT_EQ(b.NumLandMarks(), 1);
+  EXPECT_FALSE(b.LoadLandMarks("/nonexistent/dir/lm.xml", ""));
+}
+
+TEST(LandMarkXml, ReadsLooseAttributes) {
+  TGeoMap m;
+  TStringStream in(
+      "<GMLandmarks sig=\"QELKitset\" id=\"x\">\n"
+      "<landmark lat=\"12,5\" long=\"1e1\" element=\"TRIANGLE\" transp=\"true\" capfst=\"0110\" "
+      "date=\"20200229123456\" id=\"0123456789abcdefXYZ\" />\n"
+      "<landmark element=\"bogus\" />\n"
+      "</gmlandmarks>\n");
+  ASSERT_TRUE(m.ReadLandMarksFromStream(in, ""));
+  ASSERT_EQ(m.NumLandMarks(), 2);
+  TLandMark l = m.LandMarkData(1);
+  EXPECT_EQ(l.Lat, 12.5);
+  EXPECT_EQ(l.Long, 10);
+  EXPECT_EQ(l.Element, lmTriangle);
+  EXPECT_TRUE(l.Transp);
+  EXPECT_EQ(l.Caption.FontStyle, (TFontStyles{fsItalic, fsUnderline}));
+  EXPECT_EQ(l.Id, "0123456789abcde");
+  EXPECT_NEAR(l.Date, 43890 + (12 * 3600 + 34 * 60 + 56) / 86400.0, 1e-9);
+  EXPECT_EQ(m.LandMarkData(2).Element, lmCross);
+  EXPECT_EQ(m.LandMarkData(2).Size, 0);
 }
