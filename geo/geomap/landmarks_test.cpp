@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <qel/base/streams/streams.h>
 #include <qel/platform/streams/streams.h>
 
 using namespace QEL_geomap;
@@ -268,6 +269,7 @@ TEST(LandMarkXml, WriteReadRoundTripAndStopsAtClosingTag) {
   TStringStream s;
   a.WriteLandMarksToStream(s, true, "Cities");
   // A second list follows in the same document; it must not leak into the first.
+  QEL_streams::WriteLnStream(s, "<landmark lat=\"9\" long=\"9\" />");
   TGeoMap other;
   other.AddLandMark(1, 1, 1);
   other.WriteLandMarksToStream(s, false, "Other");
