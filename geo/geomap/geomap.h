@@ -152,6 +152,20 @@ class TGeoMap : public QEL_platform::TCustomControl {
   TZoomHistEntry GetZoomStackEntry(int32_t Back) const;
   void DoZoomPanEvent();
 
+  // Writes the image as JPEG (quality 90) named after FileName with ".jpg"
+  // beside the calibration document FileName with ".xml".
+  void SaveMap(const std::string& FileName, const std::string& DataID);
+  // Renames the image file (the new name reduced to safe characters, in the
+  // same directory, with the same extension); false when there is no image
+  // file, no usable name, or the rename fails.
+  bool RenameMapImg(const std::string& NewName);
+  // Rescales the image and the pixels of its calibration; a factor that is
+  // not positive, or a result above the pixel limit, is refused.
+  void ResizeMap(double Factor);
+  void ResizeMap(int32_t MaxSize);
+  // The visible picture with a black frame, to the platform clipboard.
+  void CopyToClipboard();
+
   // Draws the whole picture into the off-screen buffer.
   void ConstructInternalMapImg();
   // Empties the calibration and the image name (the bitmap stays).

@@ -370,3 +370,45 @@ TEST(GeoMap, ScriptedZoomDragKeepsCentreAndStaysPositive) {
   EXPECT_GT(m.Magnification(), 0);
   EXPECT_EQ(m.GetZoomStackEntry(0).Mag, m.Magnification());
 }
+
+TEST(GeoMap, SaveRenameAndResizeKeepImageAndCalibrationTogether) {
+  const std::filesystem::path dir = TempName("dir");
+  std::filesystem::create_directories(dir);
+  TGeoMap m;
+  SetBlockImage(m, 360, 180);
+  CalibrateWorld(m);
+  m.SaveMap((dir / "world.dat").string(), "w");
+  EXPECT_EQ(m.MapImgName(), "world.jpg");
+  EXPECT_TRUE(std::filesystem::exists(dir / "world.jpg"));
+  TGeoCalibration c;
+  EXPECT_TRUE(std::filesystem::exists(dir / "world.xml"));
+  c.LoadCalDataFromXML((dir / "world.xml").string(), "w");
+  EXPECT_EQ(c.Data().MapName, "world.jpg");
+  EXPECT_EQ(c.Data().NumCalPoints, 4);
+  // Renaming: reported, and a failure leaves everything as it was.
+  m.SetMapImgName((dir / "world.jpg").string());
+  EXPECT_EQ(m.MapWidth(), 360);
+  EXPECT_TRUE(m.RenameMapImg("earth"));
+  EXPECT_EQ(m.MapImgName(), (dir / "earth.jpg").string());
+  EXPECT_TRUE(std::filesystem::exists(dir / "earth.jpg"));
+  std::filesystem::create_directories(dir / "blocked.jpg" / "inside");  // a non-empty directory in the way
+  EXPECT_FALSE(m.RenameMapImg("blocked"));
+  EXPECT_EQ(m.MapImgName(), (dir / "earth.jpg").string());
+  EXPECT_FALSE(m.RenameMapImg(""));
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(m.RenameMapImg("gone"));
+  // Resizing scales the calibration with the image.
+  CalibrateWorld(m);
+  m.ResizeMap(0.5);
+  EXPECT_EQ(m.MapWidth(), 180);
+  EXPECT_EQ(m.MapHeight(), 90);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(m.Calibration().CalcPixelCoords(0, 0, x, y));
+  EXPECT_EQ(x, 90);
+  EXPECT_EQ(y, 45);
+  EXPECT_THROW(m.ResizeMap(0.0), EQELGeoMapError);
+  EXPECT_THROW(m.ResizeMap(100.0), EQELGeoMapError);
+  EXPECT_EQ(m.MapWidth(), 180);
+  m.ResizeMap(int32_t{360});
+  EXPECT_EQ(m.MapWidth(), 360);
+}
