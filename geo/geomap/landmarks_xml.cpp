@@ -10,6 +10,7 @@
 #include <qel/base/streams/streams_escape.h>
 #include <qel/base/stringl/stringl_case.h>
 #include <qel/geo/geomap/geomap.h>
+#include <qel/geo/geomap/symbols.h>
 #include <qel/math/math1/math1_scan.h>
 #include <qel/platform/sysutils/sysutils.h>
 
@@ -60,7 +61,9 @@ std::string DateText(double D) {
   return b;
 }
 
-TLandMarkElement ElementByName(const std::string& Name) {
+}  // namespace
+
+TLandMarkElement LandMarkElementByName(const std::string& Name) {
   // User-defined symbols are drawn by the application; they must come back
   // as such, not as crosses.
   static const char* const kNames[] = {"cross",   "square",   "triangle", "circle",      "arrowfrom",
@@ -70,6 +73,38 @@ TLandMarkElement ElementByName(const std::string& Name) {
     if (n == kNames[i]) return static_cast<TLandMarkElement>(i);
   return lmCross;
 }
+
+bool FindKitsetListHeader(TStream& Stream, const std::string& RootName, const std::string& DataID) {
+  auto trim = [](const std::string& v) {
+    const size_t b = v.find_first_not_of(' '), l = v.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : v.substr(b, l - b + 1);
+  };
+  const std::string id = trim(QEL_stringl::LowerCase(DataID));
+  bool eos = false;
+  while (!eos) {
+    const std::string line = QEL_stringl::LowerCase(ReadLnStream(Stream, eos, 0));
+    if (line.find("<" + RootName) == std::string::npos || line.find("qelkitset") == std::string::npos) continue;
+    if (!id.empty()) {
+      const size_t p = line.find("id=\"");
+      if (p == std::string::npos) continue;
+      const size_t e = line.find('"', p + 4);
+      std::string v = line.substr(p + 4, e == std::string::npos ? std::string::npos : e - p - 4), u;
+      if (UnescapeXMLText(v, u)) v = u;
+      if (trim(v) != id) continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+const TTagList& KitsetTags() {
+  static const TTagList kTags = {"geomap",   "/geomap",     "calline",  "corners",   "resolution", "gmlandmarks",
+                                 "/gmlandmarks", "landmark", "calquads", "lmsymbols", "/lmsymbols",  "symbol",
+                                 "utmzone",  "utmsouth",    "ellipsoid", "invalidtag"};
+  return kTags;
+}
+
+namespace {
 
 int32_t Dec(const std::string& A, const char* Name) {
   int pos = 1;
@@ -106,7 +141,7 @@ TLandMark LandMarkFromAttributes(const std::string& A) {
   L.ColorFg = HexAttr(A, "colorfg");
   L.ColorBg = HexAttr(A, "colorbg");
   L.Transp = Flag(A, "transp");
-  L.Element = ElementByName(ScanForXMLAttrib(A, "element"));
+  L.Element = LandMarkElementByName(ScanForXMLAttrib(A, "element"));
   L.Id = Text(A, "id", kLMIdentifierLen);
   int32_t pos = 1;
   L.Date = QEL_math1::ScanDateTime(ScanForXMLAttrib(A, "date"), "yyyymmddHHMMSS", QEL_qelbase::lgEnglish, pos);
@@ -164,32 +199,12 @@ void TGeoMap::SaveLandmarks(const std::string& FileName, const std::string& Data
 }
 
 bool TGeoMap::ReadLandMarksFromStream(TStream& Stream, const std::string& DataID) {
-  auto trim = [](const std::string& v) {
-    const size_t b = v.find_first_not_of(' '), l = v.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : v.substr(b, l - b + 1);
-  };
-  const std::string id = trim(QEL_stringl::LowerCase(DataID));
-  bool eos = false, found = false;
-  while (!eos && !found) {
-    const std::string line = QEL_stringl::LowerCase(ReadLnStream(Stream, eos, 0));
-    if (line.find("<gmlandmarks") == std::string::npos || line.find("qelkitset") == std::string::npos) continue;
-    if (!id.empty()) {
-      const size_t p = line.find("id=\"");
-      if (p == std::string::npos) continue;
-      const size_t e = line.find('"', p + 4);
-      std::string v = line.substr(p + 4, e == std::string::npos ? std::string::npos : e - p - 4), u;
-      if (UnescapeXMLText(v, u)) v = u;
-      if (trim(v) != id) continue;
-    }
-    found = true;
-  }
+  const bool found = FindKitsetListHeader(Stream, "gmlandmarks", DataID);
   if (!found) return false;
   // Read into a fresh list first, so a document that fails half way (an
   // input error of the stream) leaves the old list in place.
   std::vector<TLandMark> read;
-  static const TTagList kTags = {"geomap",   "/geomap",     "calline",  "corners",   "resolution", "gmlandmarks",
-                                 "/gmlandmarks", "landmark", "calquads", "lmsymbols", "/lmsymbols",  "symbol",
-                                 "utmzone",  "utmsouth",    "ellipsoid", "invalidtag"};
+  const TTagList& kTags = KitsetTags();
   const int sentinel = static_cast<int>(kTags.size()) - 1;
   std::string attr, content;
   // The list ends at its closing tag: landmarks of a later list in the same
