@@ -310,3 +310,21 @@ TEST(LandMarkXml, ReadsLooseAttributes) {
   EXPECT_EQ(m.LandMarkData(2).Element, lmCross);
   EXPECT_EQ(m.LandMarkData(2).Size, 0);
 }
+
+TEST(LandMarks, ScriptedClickFindsTheLandMarkUnderTheMouse) {
+  TGeoMap m;
+  CalibrateWorld(m);
+  m.SetMagnification(2);
+  m.SetTopLeft({100, 20});
+  m.AddLandMark(45, -30, 0, "West", 0);   // image (150, 45): control (100, 50)
+  m.AddLandMark(40, 10, 0, "East", 0);    // image (190, 50): control (180, 60)
+  int clicks = 0;
+  m.OnClick = [&](TObject*) { ++clicks; };
+  Application().PostScript({{&m, mkDown, mbLeft, ssLeft, 181, 61}, {&m, mkUp, mbLeft, 0, 181, 61}});
+  Application().ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(m.LastClick(), (TPoint{190, 50}));  // 181 / 2 rounds to the even 90
+  EXPECT_EQ(m.FindLandMark(m.LastMClickLatitude(), m.LastMClickLongitude(), -1), 2);
+  EXPECT_EQ(m.TopLeft(), (TPoint{100, 20}));  // a click does not pan
+  EXPECT_EQ(m.Magnification(), 2.0);
+}
