@@ -471,6 +471,22 @@ void TGeoMap::DrawOverlay(TCanvas& C) {
                                                  d.CalPoints[static_cast<size_t>(i)].Y}));
 }
 
+bool TGeoMap::MouseBox(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) {
+  const TMouseActMode saved = mouse_action_;
+  mouse_action_ = maNone;
+  box_state_ = 1;
+  // The end of input ends the wait too, or a headless caller would spin.
+  while ((box_state_ == 1 || box_state_ == 2) && !Application().Terminated) Application().ProcessMessages();
+  const bool done = box_state_ == 3;
+  if (done) {
+    X1 = std::min(box_start_.X, box_end_.X), X2 = std::max(box_start_.X, box_end_.X);
+    Y1 = std::min(box_start_.Y, box_end_.Y), Y2 = std::max(box_start_.Y, box_end_.Y);
+  }
+  box_state_ = 0;
+  mouse_action_ = saved;
+  return done;
+}
+
 // --- mouse --------------------------------------------------------------------
 
 void TGeoMap::XorRect(TPoint A, TPoint B) {
@@ -485,6 +501,14 @@ void TGeoMap::XorRect(TPoint A, TPoint B) {
 
 void TGeoMap::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   last_click_ = ControlToMapImage({X, Y});
+  if (box_state_ == 1) {
+    if (Button == mbRight) {
+      box_state_ = 0;
+    } else {
+      box_start_ = box_cur_ = {X, Y};
+      box_state_ = 2;
+    }
+  }
   if (mouse_action_ == maZoomWind && !zoom_wind_ && Button == mbLeft && X >= 0 && X <= Width() && Y >= 0 &&
       Y <= Height()) {
     zoom_wind_ = true;
@@ -512,6 +536,11 @@ bool TGeoMap::DragContinues(bool Left, bool Inside, int32_t X, int32_t Y) {
 void TGeoMap::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   const bool left = (Shift & ssLeft) != 0;
   const bool inside = X >= 0 && X <= Width() && Y >= 0 && Y <= Height();
+  if (box_state_ == 2) {
+    XorRect(box_start_, box_cur_);
+    box_cur_ = {std::clamp(X, 1, std::max(1, Width())), std::clamp(Y, 1, std::max(1, Height()))};
+    XorRect(box_start_, box_cur_);
+  }
   switch (mouse_action_) {
     case maPan:
     case maPanHoriz:
@@ -555,6 +584,15 @@ void TGeoMap::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t
   // A release ends a pan or zoom drag at once; waiting for a move without
   // the button would let the next press continue from the old start point.
   drag_ = false;
+  if (box_state_ == 2) {
+    XorRect(box_start_, box_cur_);
+    if (Button == mbRight) {
+      box_state_ = 0;
+    } else {
+      box_end_ = {X, Y};
+      box_state_ = 3;
+    }
+  }
   if (mouse_action_ == maZoomWind && zoom_wind_) {
     zoom_wind_ = false;
     if (Button == mbRight) {

@@ -166,6 +166,13 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // The visible picture with a black frame, to the platform clipboard.
   void CopyToClipboard();
 
+  // Lets the user drag a rectangle: runs the application's message loop
+  // until the box is completed (true; control pixels, ordered so that
+  // X1 <= X2 and Y1 <= Y2) or aborted by the right button, MouseBoxAbort
+  // or the end of input (false). MouseAction is suspended meanwhile.
+  bool MouseBox(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2);
+  void MouseBoxAbort() { box_state_ = 0; }
+
   // Draws the whole picture into the off-screen buffer.
   void ConstructInternalMapImg();
   // Empties the calibration and the image name (the bitmap stays).
@@ -288,6 +295,8 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // Mouse state.
   bool drag_ = false;
   TPoint drag_start_{0, 0}, drag_offset_{0, 0};
+  uint8_t box_state_ = 0;  // 0 idle, 1 armed, 2 dragging, 3 done
+  TPoint box_start_{0, 0}, box_cur_{0, 0}, box_end_{0, 0};
   bool zoom_wind_ = false;
   TPoint zoom_start_{0, 0}, zoom_cur_{0, 0};
 };

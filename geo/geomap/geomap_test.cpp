@@ -412,3 +412,29 @@ TEST(GeoMap, SaveRenameAndResizeKeepImageAndCalibrationTogether) {
   m.ResizeMap(int32_t{360});
   EXPECT_EQ(m.MapWidth(), 360);
 }
+
+TEST(GeoMap, ScriptedMouseBoxCompletesOrAborts) {
+  TGeoMap m;
+  SetBlockImage(m, 800, 600);
+  m.SetMouseAction(QEL_qelbase::maZoomWind);
+  auto& app = Application();
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft, 300, 250},
+                  {&m, mkMove, mbLeft, ssLeft, 200, 100},
+                  {&m, mkMove, mbLeft, ssLeft, 120, 90},
+                  {&m, mkUp, mbLeft, 0, 120, 90}});
+  int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  app.Terminated = false;
+  ASSERT_TRUE(m.MouseBox(x1, y1, x2, y2));
+  EXPECT_EQ((std::array<int32_t, 4>{x1, y1, x2, y2}), (std::array<int32_t, 4>{120, 90, 300, 250}));
+  EXPECT_EQ(m.MouseAction(), QEL_qelbase::maZoomWind);
+  EXPECT_EQ(m.Magnification(), 1.0);  // the box did not zoom
+  // Right button aborts.
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft, 10, 10}, {&m, mkUp, mbRight, 0, 50, 50}});
+  app.Terminated = false;
+  EXPECT_FALSE(m.MouseBox(x1, y1, x2, y2));
+  EXPECT_EQ(x1, 120);
+  // No input at all: the wait ends instead of hanging.
+  app.Terminated = false;
+  EXPECT_FALSE(m.MouseBox(x1, y1, x2, y2));
+  app.Terminated = false;
+}
