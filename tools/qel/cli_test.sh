@@ -57,5 +57,26 @@ check "scale --tsv" grep -q "$(printf '^start\t0$')" "$tmp/out"
 "$qel" nice --tsv 3 >"$tmp/out"
 check "nice --tsv" test "$(cat "$tmp/out")" = "$(printf '3\t5\t5\t2')"
 
+# map render: any picture calibrated by four points, drawn with its overlays.
+"$qel" marks "$tmp/sheet.png" >/dev/null 2>&1
+cat >"$tmp/sheet.xml" <<XML
+<geomap sig="QELKitset" vers="1.0" id="s" model="equirect" map="sheet.png">
+<corners>
+[10,0] [0,0] [0,10] [10,10]
+</corners>
+<calquads npoints="4">
+[10,0,0,0] [0,0,0,100] [10,10,100,0] [5,5,50,50]
+</calquads>
+</geomap>
+XML
+"$qel" map render "$tmp/sheet.xml" "$tmp/map.png" --size 200x150 --graticule --points 2>"$tmp/err"; rc=$?
+check "map render exits 0" test $rc = 0
+check "map render writes its picture" test -s "$tmp/map.png"
+"$qel" map render "$tmp/none.xml" "$tmp/map2.png" 2>"$tmp/err"; rc=$?
+check "map render without calibration exits 1" test $rc = 1
+check "map render failure names the command" grep -q '^qel map: ' "$tmp/err"
+"$qel" map render "$tmp/sheet.xml" "$tmp/map3.png" --zoom 0 2>/dev/null; rc=$?
+check "map render refuses zoom 0 with 2" test $rc = 2
+
 echo "$passed passed, $failed failed"
 test $failed = 0
