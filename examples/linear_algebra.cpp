@@ -23,7 +23,7 @@ int main() {
   std::cout << "x = " << x << "\n";  // 0 1 1
 
   TVector check;
-  a.Multiply(&x, &check);
+  if (!a.Multiply(&x, &check)) return 1;
   std::cout << "A x = " << check << "\n";
 
   std::cout << "det A = " << static_cast<double>(a.Determinant()) << "\n";

@@ -28,8 +28,8 @@ void TKohonen::NewWeights() {
 }
 
 void TKohonen::ResetScales() {
-  means_->Resize(nIn_);
-  sds_->Resize(nIn_);
+  (void)means_->Resize(nIn_);
+  (void)sds_->Resize(nIn_);
   means_->Fill(0);
   sds_->Fill(0);
 }

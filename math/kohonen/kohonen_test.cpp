@@ -103,7 +103,7 @@ TEST(TKohonen, TrainedMapFindsItsObjects) {
     EXPECT_EQ(last, 98);
     for (int c = 0; c < 4; ++c) {
       QEL_vector::TVector in;
-      in.Resize(2);
+      EXPECT_TRUE(in.Resize(2));
       in.SetVal(1, centres[c][0]);
       in.SetVal(2, centres[c][1]);
       int32_t x = 0, y = 0;

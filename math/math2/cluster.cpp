@@ -179,8 +179,8 @@ int32_t AgglomClustering(QEL_platform::TObject* Sender, TMatrix& DataMat, QEL_ma
   if (n < 1) return 0;
 
   std::unique_ptr<double[]> dist = DistanceMatrix(DataMat, DistMode, OnCalcDistance);
-  if (n > 1 && MergeDist.NrOfElem() != n - 1) MergeDist.Resize(n - 1);
-  if (DendroPos.NrOfElem() != 2 * n - 1) DendroPos.Resize(2 * n - 1);
+  if (n > 1 && MergeDist.NrOfElem() != n - 1) (void)MergeDist.Resize(n - 1);
+  if (DendroPos.NrOfElem() != 2 * n - 1) (void)DendroPos.Resize(2 * n - 1);
   if (Merges.NrOfColumns() != 3 || Merges.NrOfRows() != n - 1) Merges.Resize(3, n - 1);
 
   TClusterState s{n, dist.get(), std::vector<char>(n, 1), std::vector<int32_t>(n), std::vector<int32_t>(n, 1),

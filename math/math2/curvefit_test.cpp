@@ -350,8 +350,8 @@ TEST(CurveFit, Splines) {
 
 TEST(SignalFilters, SavitzkyGolayAndErrors) {
   QEL_vector::TVector src, dst;
-  src.Resize(40);
-  dst.Resize(40);
+  EXPECT_TRUE(src.Resize(40));
+  EXPECT_TRUE(dst.Resize(40));
   // Quadratic data pass the quadratic/cubic smoother unchanged and give the
   // exact second derivative.
   for (int i = 1; i <= 40; ++i) src.SetVal(i, 0.5 * i * i - 3 * i + 2);

@@ -272,10 +272,10 @@ void EstimateByKNN(const TMatrix& DataMat, const TVector& Response, int32_t K, T
       break;
     case kwmMedian: {
       TVector v;
-      v.Resize(K);
+      (void)v.Resize(K);
       std::copy(y.begin(), y.end(), v.Data());
       double q1, q2, q3;
-      v.Quartiles(1, K, q1, q2, q3);
+      (void)v.Quartiles(1, K, q1, q2, q3);
       Estimate = q2;
       break;
     }
@@ -368,7 +368,7 @@ void kMeansClustering(const TMatrix& DataMat, int32_t, int32_t, int32_t NumClust
     throw EQELMath2Error("kMeansClustering: number of clusters is greater than number of objects");
   if (NumClusters < 1 || cols < 1) return;
   if (Centers.NrOfColumns() != cols || Centers.NrOfRows() != rows) Centers.Resize(cols, rows);
-  ClassIx.Resize(rows);
+  (void)ClassIx.Resize(rows);
   const double* x = DataMat.Data();
   std::vector<double> c(x, x + static_cast<size_t>(NumClusters) * cols);
   std::vector<int32_t> cls(rows, 0);

@@ -20,7 +20,7 @@ using QEL_vector::TVector;
 
 std::unique_ptr<TVector> Vec(const std::vector<double>& v) {
   auto r = std::make_unique<TVector>();
-  r->Resize(static_cast<int32_t>(v.size()));
+  EXPECT_TRUE(r->Resize(static_cast<int32_t>(v.size())));
   for (size_t i = 0; i < v.size(); ++i) r->SetVal(static_cast<int32_t>(i + 1), v[i]);
   return r;
 }
@@ -28,7 +28,7 @@ std::unique_ptr<TVector> Vec(const std::vector<double>& v) {
 TEST(MeanDistanceKNN, ExcludesThePointItself) {
   auto d = Mat({{0}, {1}, {3}, {7}});
   TVector m;
-  m.Resize(5);
+  EXPECT_TRUE(m.Resize(5));
   m.SetVal(5, 42);
   QEL_math2::MeanDistanceKNN(*d, 2, 4, 1, m);  // range given reversed
   EXPECT_DOUBLE_EQ(m.GetVal(1), (1 + 3) / 2.0);

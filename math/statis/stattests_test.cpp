@@ -28,7 +28,7 @@ struct Vec {
   std::unique_ptr<TVector> p = std::make_unique<TVector>();
   Vec() = default;
   explicit Vec(const std::vector<double>& v) {
-    p->Resize(static_cast<int32_t>(v.size()));
+    EXPECT_TRUE(p->Resize(static_cast<int32_t>(v.size())));
     std::copy(v.begin(), v.end(), p->Data());
   }
   TVector* operator&() { return p.get(); }

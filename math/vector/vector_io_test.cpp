@@ -136,7 +136,7 @@ TEST(VectorBinaryDump, Layout) {
 template <typename V, typename T>
 void RoundTrip(const std::vector<T>& x) {
   auto src = std::make_unique<V>();
-  src->Resize(static_cast<int32_t>(x.size()));
+  EXPECT_TRUE(src->Resize(static_cast<int32_t>(x.size())));
   std::copy(x.begin(), x.end(), src->Data());
   TMemoryStream s;
   ASSERT_TRUE(src->SaveToStream(s, 0, 0));

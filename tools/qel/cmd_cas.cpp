@@ -30,7 +30,7 @@ int Check(const std::string& text) {
   while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r')) trimmed.pop_back();
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
   const bool plain = ParseDigits(trimmed, number);
-  if (!plain) QEL_CData::ConvertStrToCASNr(trimmed, number);
+  if (!plain) (void)QEL_CData::ConvertStrToCASNr(trimmed, number);
   if (number < 0) {
     std::cout.flush();
     std::cerr << "qel cas: " << text << ": not a CAS number (digits, or digits-dd-d)\n";

@@ -107,7 +107,7 @@ int Map(const Args& args) {
     return Fail(in + " has " + std::to_string(t.data->NrOfColumns()) + " columns, the map " +
                 std::to_string(map.NrOfInSens()) + " inputs");
   QEL_vector::TVector row;
-  row.Resize(t.data->NrOfColumns());
+  (void)row.Resize(t.data->NrOfColumns());
   for (int32_t r = 1; r <= t.data->NrOfRows(); ++r) {
     t.data->CopyRowToVec(&row, r, 0, 0);
     int32_t x = 0, y = 0;

@@ -25,7 +25,7 @@ using QEL_vector::TVector;
 void Put(const char* name, double v) { std::printf("%s\t%s\n", name, NumText(v).c_str()); }
 
 void Fill(TVector& v, const std::vector<double>& x) {
-  v.Resize(static_cast<int32_t>(x.size()));
+  (void)v.Resize(static_cast<int32_t>(x.size()));
   std::copy(x.begin(), x.end(), v.Data());
 }
 
