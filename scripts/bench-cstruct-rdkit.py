@@ -23,9 +23,9 @@ def main():
     n = int(sys.argv[1]) if len(sys.argv) > 1 else 10000
     here = os.path.dirname(os.path.abspath(__file__))
     from importlib import util
-    spec = util.spec_from_file_location("ref", os.path.join(here, "gen-cstruct-reference.py"))
-    ref = util.module_from_spec(spec)
-    spec.loader.exec_module(ref)
+    mod_spec = util.spec_from_file_location("ref", os.path.join(here, "gen-cstruct-reference.py"))
+    ref = util.module_from_spec(mod_spec)
+    mod_spec.loader.exec_module(ref)
     queries = []
     for _, smi in ref.QUERIES:
         m = Chem.MolFromSmiles(smi)
