@@ -54,7 +54,7 @@ std::string DateText(double D) {
   const int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const int64_t y = yoe + era * 400 + (m <= 2);
   if (y < 1 || y > 9999) return "";
-  char b[32];
+  char b[96];  // room for any int64 the compiler cannot rule out
   std::snprintf(b, sizeof b, "%04lld%02lld%02lld%02lld%02lld%02lld", static_cast<long long>(y),
                 static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(sod / 3600),
                 static_cast<long long>(sod / 60 % 60), static_cast<long long>(sod % 60));
