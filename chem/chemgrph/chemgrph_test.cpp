@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <qel/chem/chemgrph/chemgrph_testutil.h>
 #include <qel/chem/cstruct/ctab_testutil.h>
 #include <qel/platform/system/system.h>
 
@@ -14,7 +15,7 @@ namespace {
 using namespace QEL_ChemGrph;
 using namespace QEL_platform;
 using QEL_cstruct::ctabtest::MakeTab;
-using QEL_cstruct::ctabtest::ReadSdAtomsAndBonds;
+using QEL_ChemGrph::testing::ReadSdAsWritten;
 
 // Puts the atoms of a table into the control at the given x-y positions.
 void Load(TChemGraph& g, const QEL_cstruct::TCTab& t, const std::vector<std::pair<double, double>>& xy = {}) {
@@ -28,8 +29,8 @@ void Load(TChemGraph& g, const QEL_cstruct::TCTab& t, const std::vector<std::pai
   g.SetSuppressPaint(s);
 }
 
-std::vector<QEL_cstruct::ctabtest::TSdRecord> Golden() {
-  return ReadSdAtomsAndBonds(std::string(QEL_DATA_DIR) + "/chemgrph/golden.sdf");
+std::vector<QEL_ChemGrph::testing::TSdRecord> Golden() {
+  return ReadSdAsWritten(std::string(QEL_DATA_DIR) + "/chemgrph/golden.sdf");
 }
 
 // Pixels of colour c inside the rectangle.
@@ -527,7 +528,7 @@ int Crossings(const QEL_cstruct::TCTab& t) {
 TEST(ChemGraph, LayoutImprovementOnScrambledReferenceRecords) {
   const char* file = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "the SD files of rdkit-data are not installed";
-  auto recs = ReadSdAtomsAndBonds(file);
+  auto recs = ReadSdAsWritten(file);
   RandSeed = 2718;
   int crossBefore = 0, crossAfter = 0;
   double spreadBefore = 0, spreadAfter = 0;
