@@ -1,6 +1,7 @@
 // Cyclic Jacobi eigenvalue method with module-wide results.
 #include <qel/math/math2/eigen.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
+#include <qel/math/matrix/kernel_choice.h>
 
 namespace QEL_math2 {
 
@@ -27,54 +29,123 @@ TEigenResults& Results() {
 constexpr int32_t kMaxSize = 10000;
 constexpr int kMaxPasses = 99;
 
-// Four doubles at a time; the same operations as the scalar loop, lane by
-// lane (no contraction into FMA), so every processor gives the same bits.
-typedef double TLanes __attribute__((vector_size(32)));
+// The row rotation x' = x - s (y + x tau), y' = y + s (x - y tau), compiled
+// once per instruction set. Every variant performs the same operations lane
+// by lane (products and sums stay separate), so every processor gives the
+// same bits; the widest one the processor runs is chosen when the library
+// loads.
+typedef void (*TRotateRows)(double* __restrict x, double* __restrict y, int32_t n, double s, double tau);
 
-// x' = x - s (y + x tau), y' = y + s (x - y tau) over n elements of two rows.
-__attribute__((target_clones("avx2", "default"))) void RotateRows(double* __restrict x, double* __restrict y,
-                                                                  int32_t n, double s, double tau) {
-  int32_t r = 0;
-  for (; r + 4 <= n; r += 4) {
-    TLanes g, h;
-    std::memcpy(&g, x + r, sizeof g);
-    std::memcpy(&h, y + r, sizeof h);
-    const TLanes gx = g - s * (h + g * tau), hy = h + s * (g - h * tau);
-    std::memcpy(x + r, &gx, sizeof gx);
-    std::memcpy(y + r, &hy, sizeof hy);
+#define QEL_ROTATE_ROWS(Lanes)                                                                 \
+  void RotateRows(double* __restrict x, double* __restrict y, int32_t n, double s, double tau) { \
+    typedef double TLanes __attribute__((vector_size(8 * (Lanes))));                          \
+    int32_t r = 0;                                                                           \
+    for (; r + (Lanes) <= n; r += (Lanes)) {                                                 \
+      TLanes g, h;                                                                           \
+      std::memcpy(&g, x + r, sizeof g);                                                      \
+      std::memcpy(&h, y + r, sizeof h);                                                      \
+      const TLanes gx = g - s * (h + g * tau), hy = h + s * (g - h * tau);                   \
+      std::memcpy(x + r, &gx, sizeof gx);                                                    \
+      std::memcpy(y + r, &hy, sizeof hy);                                                    \
+    }                                                                                        \
+    for (; r < n; ++r) {                                                                     \
+      const double g = x[r], h = y[r];                                                       \
+      x[r] = g - s * (h + g * tau);                                                          \
+      y[r] = h + s * (g - h * tau);                                                          \
+    }                                                                                        \
   }
-  for (; r < n; ++r) {
-    const double g = x[r], h = y[r];
-    x[r] = g - s * (h + g * tau);
-    y[r] = h + s * (g - h * tau);
-  }
-}
 
-// One rotation of the pair (p, q) on the full symmetric matrix a (row-major,
+namespace sse2 {
+QEL_ROTATE_ROWS(2)
+}  // namespace sse2
+
+// The wider variants rely on GCC's target pragmas; other compilers keep to
+// the portable one, which gives the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QEL_WIDE_KERNELS 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+QEL_ROTATE_ROWS(4)
+}  // namespace avx2
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512 {
+QEL_ROTATE_ROWS(8)
+}  // namespace avx512
+#pragma GCC pop_options
+#endif
+#undef QEL_ROTATE_ROWS
+
+const QEL_matrix::detail::TNamedKernels<TRotateRows> kAllKernels[] = {
+#ifdef QEL_WIDE_KERNELS
+    {"avx512", avx512::RotateRows, QEL_matrix::detail::CpuHasAvx512},
+    {"avx2", avx2::RotateRows, QEL_matrix::detail::CpuHasAvx2},
+#endif
+    {"sse2", sse2::RotateRows, QEL_matrix::detail::CpuAlways},
+};
+QEL_matrix::detail::TKernelChoice kernelChoice(kAllKernels);
+
+// Within a sweep, the rotations (p, q) of one pivot row p change rows p and
+// q and, by symmetry, columns p and q. Rows below p are not read again
+// until the sweep ends, so only the rows above p keep their copies of the
+// changed columns; a sweep ends by mirroring the lower triangle, which is
+// then complete, onto the upper one. The rotations of a row p are applied
+// in panels of kPanel consecutive q: inside a panel only the panel's own
+// rows get their column q written at once (no other row is read before the
+// panel ends); every other row receives the panel's columns afterwards as
+// one contiguous run of kPanel values instead of kPanel scattered elements.
+constexpr int32_t kPanel = 16;
+
+// One rotation of the pair (p, q) on the symmetric matrix a (row-major,
 // n x n) and the transposed eigenvectors vt (row k = eigenvector k). Rows p
-// and q are rotated in one contiguous pass and column q follows by symmetry.
+// and q are rotated in one contiguous pass; column q follows by symmetry in
+// the rows [r0, r1) of the current panel (WritePanelColumns does the rest).
 // Column p is brought up to date once after all pairs (p, q) of a sweep
 // (SyncColumn): until then only rows p and q > p are read, and the only
 // element of column p they hold, (q, p), is overwritten by the rotation. The
 // diagonal is not kept in a (d holds it), so the two diagonal elements
 // touched by the row pass are put back unchanged.
-void Rotate(double* a, double* vt, int32_t n, int32_t p, int32_t q, double s, double tau) {
+void Rotate(TRotateRows rotate, double* a, double* vt, int32_t n, int32_t p, int32_t q, double s, double tau,
+            int32_t r0, int32_t r1) {
   double* rp = a + static_cast<size_t>(p) * n;
   double* rq = a + static_cast<size_t>(q) * n;
   const double app = rp[p], aqq = rq[q];
-  RotateRows(rp, rq, n, s, tau);
+  rotate(rp, rq, n, s, tau);
   rp[p] = app;
   rq[q] = aqq;
   rp[q] = rq[p] = 0.0;
-  double* col = a + q;
-  for (int32_t r = 0; r < n; ++r, col += n) *col = rq[r];
-  RotateRows(vt + static_cast<size_t>(p) * n, vt + static_cast<size_t>(q) * n, n, s, tau);
+  for (int32_t r = r0; r < r1; ++r) a[static_cast<size_t>(r) * n + q] = rq[r];
+  rotate(vt + static_cast<size_t>(p) * n, vt + static_cast<size_t>(q) * n, n, s, tau);
 }
 
+// Columns [q0, q1) of the rows above p outside the panel, copied from the
+// panel's rows.
+void WritePanelColumns(double* a, int32_t n, int32_t p, int32_t q0, int32_t q1) {
+  for (int32_t r = p + 1; r < n; ++r) {
+    if (r == q0) r = q1;
+    if (r >= n) break;
+    double* row = a + static_cast<size_t>(r) * n;
+    for (int32_t q = q0; q < q1; ++q) row[q] = a[static_cast<size_t>(q) * n + r];
+  }
+}
+
+// Column p of the rows above p from row p.
 void SyncColumn(double* a, int32_t n, int32_t p) {
   const double* rp = a + static_cast<size_t>(p) * n;
-  double* col = a + p;
-  for (int32_t r = 0; r < n; ++r, col += n) *col = rp[r];
+  for (int32_t r = p + 1; r < n; ++r) a[static_cast<size_t>(r) * n + p] = rp[r];
+}
+
+// The upper triangle from the lower one, in tiles.
+void MirrorLowerTriangle(double* a, int32_t n) {
+  constexpr int32_t kTile = 32;
+  for (int32_t c0 = 0; c0 < n; c0 += kTile)
+    for (int32_t r0 = c0; r0 < n; r0 += kTile)
+      for (int32_t c = c0; c < std::min(c0 + kTile, n); ++c) {
+        double* col = a + static_cast<size_t>(c) * n;
+        for (int32_t r = std::max(r0, c + 1); r < std::min(r0 + kTile, n); ++r) col[r] = a[static_cast<size_t>(r) * n + c];
+      }
 }
 
 double OffDiagonalSum(const double* a, int32_t n) {
@@ -91,6 +162,7 @@ double OffDiagonalSum(const double* a, int32_t n) {
 bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>& d, int32_t n) {
   std::vector<double> b(d), z(n, 0.0);
   double* A = a.data();
+  const TRotateRows rotate = kernelChoice.Kernels();
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     QEL_qelbase::ReportProgress();
     if (QEL_qelbase::AbortMathProc) return false;
@@ -99,37 +171,50 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
     if (!std::isfinite(sm)) return false;  // NaN or overflow would never converge
     const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
     for (int32_t p = 0; p < n - 1; ++p) {
-      for (int32_t q = p + 1; q < n; ++q) {
-        QEL_qelbase::ReportProgress();
-        if (QEL_qelbase::AbortMathProc) return false;
-        double& apq = A[static_cast<size_t>(p) * n + q];
-        const double g = 200.0 * std::fabs(apq);
-        if (pass > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
-          apq = 0.0;
-          A[static_cast<size_t>(q) * n + p] = 0.0;
-        } else if (std::fabs(apq) > thresh) {
-          double h = d[q] - d[p];
-          double t;
-          if (std::fabs(h) + g == std::fabs(h)) {
-            t = apq / h;
-          } else {
-            const double theta = 0.5 * h / apq;
-            t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
-            if (theta < 0.0) t = -t;
+      for (int32_t q0 = p + 1; q0 < n; q0 += kPanel) {
+        const int32_t q1 = std::min(q0 + kPanel, n);
+        bool rotated = false;
+        for (int32_t q = q0; q < q1; ++q) {
+          QEL_qelbase::ReportProgress();
+          if (QEL_qelbase::AbortMathProc) {
+            // Leave the rotated matrix whole.
+            if (rotated) WritePanelColumns(A, n, p, q0, q);
+            SyncColumn(A, n, p);
+            MirrorLowerTriangle(A, n);
+            return false;
           }
-          const double c = 1.0 / std::sqrt(1 + t * t);
-          const double s = t * c;
-          const double tau = s / (1.0 + c);
-          h = t * apq;
-          z[p] -= h;
-          z[q] += h;
-          d[p] -= h;
-          d[q] += h;
-          Rotate(A, vt.data(), n, p, q, s, tau);
+          double& apq = A[static_cast<size_t>(p) * n + q];
+          const double g = 200.0 * std::fabs(apq);
+          if (pass > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
+            apq = 0.0;
+            A[static_cast<size_t>(q) * n + p] = 0.0;
+          } else if (std::fabs(apq) > thresh) {
+            double h = d[q] - d[p];
+            double t;
+            if (std::fabs(h) + g == std::fabs(h)) {
+              t = apq / h;
+            } else {
+              const double theta = 0.5 * h / apq;
+              t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
+              if (theta < 0.0) t = -t;
+            }
+            const double c = 1.0 / std::sqrt(1 + t * t);
+            const double s = t * c;
+            const double tau = s / (1.0 + c);
+            h = t * apq;
+            z[p] -= h;
+            z[q] += h;
+            d[p] -= h;
+            d[q] += h;
+            Rotate(rotate, A, vt.data(), n, p, q, s, tau, q0, q1);
+            rotated = true;
+          }
         }
+        if (rotated) WritePanelColumns(A, n, p, q0, q1);
       }
       SyncColumn(A, n, p);
     }
+    MirrorLowerTriangle(A, n);
     for (int32_t k = 0; k < n; ++k) {
       b[k] += z[k];
       d[k] = b[k];
@@ -217,6 +302,7 @@ void ScaleEigenvalues(double Factor) {
 
 double* EigenValues() { return Results().values.data(); }
 double* EigenVectors() { return Results().vectors.data(); }
+const char* UseEigenKernels(const char* Name) { return kernelChoice.Use(Name); }
 
 }  // namespace detail
 
