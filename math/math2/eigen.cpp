@@ -11,6 +11,11 @@
 #include <qel/base/qelbase/hooks.h>
 #include <qel/math/matrix/kernel_choice.h>
 
+// The vector types only pass between static functions of this file, so the
+// note that their calling convention differs between instruction sets
+// concerns no interface.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace QEL_math2 {
 
 namespace {
@@ -29,15 +34,28 @@ TEigenResults& Results() {
 constexpr int32_t kMaxSize = 10000;
 constexpr int kMaxPasses = 99;
 
-// The row rotation x' = x - s (y + x tau), y' = y + s (x - y tau), compiled
-// once per instruction set. Every variant performs the same operations lane
-// by lane (products and sums stay separate), so every processor gives the
-// same bits; the widest one the processor runs is chosen when the library
-// loads.
-typedef void (*TRotateRows)(double* __restrict x, double* __restrict y, int32_t n, double s, double tau);
+// The vector kernels of the sweeps, compiled once per instruction set; the
+// widest one the processor runs is chosen when the library loads.
+// RotateRows: x' = x - s (y + x tau), y' = y + s (x - y tau) over n elements
+// of two rows; every variant performs the same operations lane by lane
+// (products and sums stay separate), so every processor gives the same
+// bits. CopyColumns: a(r, q) = a(q, r) for rows r in [r0, r1) and columns q
+// in [q0, q1) of the row-major n x n matrix a (the two ranges disjoint).
+// ApplyRotations: RotateRows of the listed rows of the n x n matrix vt in
+// their order, a strip of columns at a time: a strip stays in cache through
+// the whole list, and row p of a run of rotations (p, q) in registers.
+struct TRotation {
+  int32_t p, q;
+  double s, tau;
+};
+struct TJacobiKernels {
+  void (*RotateRows)(double* __restrict x, double* __restrict y, int32_t n, double s, double tau);
+  void (*CopyColumns)(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1);
+  void (*ApplyRotations)(double* vt, int32_t n, const TRotation* Rotations, size_t Count);
+};
 
 #define QEL_ROTATE_ROWS(Lanes)                                                                 \
-  void RotateRows(double* __restrict x, double* __restrict y, int32_t n, double s, double tau) { \
+  inline __attribute__((always_inline)) void RotateRows(double* __restrict x, double* __restrict y, int32_t n, double s, double tau) { \
     typedef double TLanes __attribute__((vector_size(8 * (Lanes))));                          \
     int32_t r = 0;                                                                           \
     for (; r + (Lanes) <= n; r += (Lanes)) {                                                 \
@@ -53,10 +71,66 @@ typedef void (*TRotateRows)(double* __restrict x, double* __restrict y, int32_t 
       x[r] = g - s * (h + g * tau);                                                          \
       y[r] = h + s * (g - h * tau);                                                          \
     }                                                                                        \
+  }                                                                                          \
+  /* Rotations of the columns [c0, c0 + Vectors * Lanes); row p of a run of */                   \
+  /* rotations (p, q) stays in registers through the run. */                                        \
+  template <int Vectors>                                                                             \
+  void ApplyToStrip(double* vt, int32_t n, const TRotation* Rotations, size_t Count, int32_t c0) {   \
+    typedef double TLanes __attribute__((vector_size(8 * (Lanes))));                                \
+    for (size_t k = 0; k < Count;) {                                                                 \
+      const int32_t p = Rotations[k].p;                                                              \
+      double* xp = vt + static_cast<size_t>(p) * n + c0;                                             \
+      TLanes x[Vectors];                                                                             \
+      _Pragma("GCC unroll 8") for (int v = 0; v < Vectors; ++v)                                      \
+          std::memcpy(&x[v], xp + v * (Lanes), sizeof(TLanes));                                      \
+      for (; k < Count && Rotations[k].p == p; ++k) {                                                \
+        const double s = Rotations[k].s, tau = Rotations[k].tau;                                     \
+        double* yq = vt + static_cast<size_t>(Rotations[k].q) * n + c0;                              \
+        _Pragma("GCC unroll 8") for (int v = 0; v < Vectors; ++v) {                                  \
+          TLanes h;                                                                                  \
+          std::memcpy(&h, yq + v * (Lanes), sizeof h);                                               \
+          const TLanes g = x[v];                                                                     \
+          x[v] = g - s * (h + g * tau);                                                              \
+          h = h + s * (g - h * tau);                                                                 \
+          std::memcpy(yq + v * (Lanes), &h, sizeof h);                                               \
+        }                                                                                            \
+      }                                                                                              \
+      _Pragma("GCC unroll 8") for (int v = 0; v < Vectors; ++v)                                      \
+          std::memcpy(xp + v * (Lanes), &x[v], sizeof(TLanes));                                      \
+    }                                                                                                \
+  }                                                                                                  \
+  void ApplyRotations(double* vt, int32_t n, const TRotation* Rotations, size_t Count) {              \
+    constexpr int32_t kStrip = 8 * (Lanes);                                                          \
+    int32_t c0 = 0;                                                                                  \
+    for (; c0 + kStrip <= n; c0 += kStrip) ApplyToStrip<8>(vt, n, Rotations, Count, c0);             \
+    switch ((n - c0) / (Lanes)) {                                                                    \
+      case 7: ApplyToStrip<7>(vt, n, Rotations, Count, c0); break;                                   \
+      case 6: ApplyToStrip<6>(vt, n, Rotations, Count, c0); break;                                   \
+      case 5: ApplyToStrip<5>(vt, n, Rotations, Count, c0); break;                                   \
+      case 4: ApplyToStrip<4>(vt, n, Rotations, Count, c0); break;                                   \
+      case 3: ApplyToStrip<3>(vt, n, Rotations, Count, c0); break;                                   \
+      case 2: ApplyToStrip<2>(vt, n, Rotations, Count, c0); break;                                   \
+      case 1: ApplyToStrip<1>(vt, n, Rotations, Count, c0); break;                                   \
+      default: break;                                                                                \
+    }                                                                                                \
+    c0 += (n - c0) / (Lanes) * (Lanes);                                                              \
+    if (c0 < n)                                                                                      \
+      for (size_t k = 0; k < Count; ++k) {                                                           \
+        const TRotation& t = Rotations[k];                                                           \
+        RotateRows(vt + static_cast<size_t>(t.p) * n + c0, vt + static_cast<size_t>(t.q) * n + c0, n - c0, \
+                   t.s, t.tau);                                                                      \
+      }                                                                                              \
   }
 
 namespace sse2 {
 QEL_ROTATE_ROWS(2)
+
+void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
+  for (int32_t r = r0; r < r1; ++r) {
+    double* row = a + static_cast<size_t>(r) * n;
+    for (int32_t q = q0; q < q1; ++q) row[q] = a[static_cast<size_t>(q) * n + r];
+  }
+}
 }  // namespace sse2
 
 // The wider variants rely on GCC's target pragmas; other compilers keep to
@@ -73,17 +147,59 @@ QEL_ROTATE_ROWS(4)
 #pragma GCC target("avx512f")
 namespace avx512 {
 QEL_ROTATE_ROWS(8)
+
+typedef double TLanes __attribute__((vector_size(64)));
+
+// Transposes the 8 x 8 block whose rows are in[0..7]: three rounds of
+// pairwise interleaving, 1, 2 and 4 elements wide.
+inline __attribute__((always_inline)) void Transpose8(const TLanes (&in)[8], TLanes (&out)[8]) {
+  TLanes t[8], u[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(in[i], in[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[i + 1] = __builtin_shufflevector(in[i], in[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; i += 4)
+#pragma GCC unroll 8
+    for (int j = 0; j < 2; ++j) {
+      u[i + j] = __builtin_shufflevector(t[i + j], t[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + j + 2] = __builtin_shufflevector(t[i + j], t[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 8
+  for (int j = 0; j < 4; ++j) {
+    out[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    out[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
+  int32_t r = r0;
+  for (; r + 8 <= r1; r += 8) {
+    int32_t q = q0;
+    for (; q + 8 <= q1; q += 8) {
+      TLanes in[8], out[8];
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) std::memcpy(&in[i], a + static_cast<size_t>(q + i) * n + r, sizeof(TLanes));
+      Transpose8(in, out);
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) std::memcpy(a + static_cast<size_t>(r + i) * n + q, &out[i], sizeof(TLanes));
+    }
+    if (q < q1) sse2::CopyColumns(a, n, r, r + 8, q, q1);
+  }
+  if (r < r1) sse2::CopyColumns(a, n, r, r1, q0, q1);
+}
 }  // namespace avx512
 #pragma GCC pop_options
 #endif
 #undef QEL_ROTATE_ROWS
 
-const QEL_matrix::detail::TNamedKernels<TRotateRows> kAllKernels[] = {
+const QEL_matrix::detail::TNamedKernels<TJacobiKernels> kAllKernels[] = {
 #ifdef QEL_WIDE_KERNELS
-    {"avx512", avx512::RotateRows, QEL_matrix::detail::CpuHasAvx512},
-    {"avx2", avx2::RotateRows, QEL_matrix::detail::CpuHasAvx2},
+    {"avx512", {avx512::RotateRows, avx512::CopyColumns, avx512::ApplyRotations}, QEL_matrix::detail::CpuHasAvx512},
+    {"avx2", {avx2::RotateRows, sse2::CopyColumns, avx2::ApplyRotations}, QEL_matrix::detail::CpuHasAvx2},
 #endif
-    {"sse2", sse2::RotateRows, QEL_matrix::detail::CpuAlways},
+    {"sse2", {sse2::RotateRows, sse2::CopyColumns, sse2::ApplyRotations}, QEL_matrix::detail::CpuAlways},
 };
 QEL_matrix::detail::TKernelChoice kernelChoice(kAllKernels);
 
@@ -99,36 +215,32 @@ QEL_matrix::detail::TKernelChoice kernelChoice(kAllKernels);
 constexpr int32_t kPanel = 16;
 
 // One rotation of the pair (p, q) on the symmetric matrix a (row-major,
-// n x n) and the transposed eigenvectors vt (row k = eigenvector k). Rows p
-// and q are rotated in one contiguous pass; column q follows by symmetry in
+// n x n), listed for the eigenvectors (ApplyToVectors). Rows p and q are
+// rotated in one contiguous pass; column q follows by symmetry in
 // the rows [r0, r1) of the current panel (WritePanelColumns does the rest).
 // Column p is brought up to date once after all pairs (p, q) of a sweep
 // (SyncColumn): until then only rows p and q > p are read, and the only
 // element of column p they hold, (q, p), is overwritten by the rotation. The
 // diagonal is not kept in a (d holds it), so the two diagonal elements
 // touched by the row pass are put back unchanged.
-void Rotate(TRotateRows rotate, double* a, double* vt, int32_t n, int32_t p, int32_t q, double s, double tau,
+void Rotate(const TJacobiKernels& k, double* a, std::vector<TRotation>& rotations, int32_t n, int32_t p, int32_t q, double s, double tau,
             int32_t r0, int32_t r1) {
   double* rp = a + static_cast<size_t>(p) * n;
   double* rq = a + static_cast<size_t>(q) * n;
   const double app = rp[p], aqq = rq[q];
-  rotate(rp, rq, n, s, tau);
+  k.RotateRows(rp, rq, n, s, tau);
   rp[p] = app;
   rq[q] = aqq;
   rp[q] = rq[p] = 0.0;
   for (int32_t r = r0; r < r1; ++r) a[static_cast<size_t>(r) * n + q] = rq[r];
-  rotate(vt + static_cast<size_t>(p) * n, vt + static_cast<size_t>(q) * n, n, s, tau);
+  rotations.push_back({p, q, s, tau});
 }
 
 // Columns [q0, q1) of the rows above p outside the panel, copied from the
 // panel's rows.
-void WritePanelColumns(double* a, int32_t n, int32_t p, int32_t q0, int32_t q1) {
-  for (int32_t r = p + 1; r < n; ++r) {
-    if (r == q0) r = q1;
-    if (r >= n) break;
-    double* row = a + static_cast<size_t>(r) * n;
-    for (int32_t q = q0; q < q1; ++q) row[q] = a[static_cast<size_t>(q) * n + r];
-  }
+void WritePanelColumns(const TJacobiKernels& k, double* a, int32_t n, int32_t p, int32_t q0, int32_t q1) {
+  k.CopyColumns(a, n, p + 1, q0, q0, q1);
+  k.CopyColumns(a, n, q1, n, q0, q1);
 }
 
 // Column p of the rows above p from row p.
@@ -137,15 +249,24 @@ void SyncColumn(double* a, int32_t n, int32_t p) {
   for (int32_t r = p + 1; r < n; ++r) a[static_cast<size_t>(r) * n + p] = rp[r];
 }
 
-// The upper triangle from the lower one, in tiles.
-void MirrorLowerTriangle(double* a, int32_t n) {
-  constexpr int32_t kTile = 32;
-  for (int32_t c0 = 0; c0 < n; c0 += kTile)
-    for (int32_t r0 = c0; r0 < n; r0 += kTile)
-      for (int32_t c = c0; c < std::min(c0 + kTile, n); ++c) {
-        double* col = a + static_cast<size_t>(c) * n;
-        for (int32_t r = std::max(r0, c + 1); r < std::min(r0 + kTile, n); ++r) col[r] = a[static_cast<size_t>(r) * n + c];
-      }
+// The upper triangle from the lower one, a panel of columns at a time.
+void MirrorLowerTriangle(const TJacobiKernels& k, double* a, int32_t n) {
+  for (int32_t q0 = 0; q0 < n; q0 += kPanel) {
+    const int32_t q1 = std::min(q0 + kPanel, n);
+    k.CopyColumns(a, n, 0, q0, q0, q1);
+    for (int32_t q = q0 + 1; q < q1; ++q)
+      for (int32_t r = q0; r < q; ++r) a[static_cast<size_t>(r) * n + q] = a[static_cast<size_t>(q) * n + r];
+  }
+}
+
+// The rotations of a sweep applied to the transposed eigenvectors vt (row
+// k = eigenvector k) in their order, a strip of columns at a time (whole
+// rows would stream from memory once per rotation and crowd the matrix out
+// of the cache while it is being rotated). Every element sees the same
+// operations in the same order as with whole rows.
+void ApplyToVectors(const TJacobiKernels& k, std::vector<TRotation>& rotations, double* vt, int32_t n) {
+  k.ApplyRotations(vt, n, rotations.data(), rotations.size());
+  rotations.clear();
 }
 
 double OffDiagonalSum(const double* a, int32_t n) {
@@ -162,7 +283,9 @@ double OffDiagonalSum(const double* a, int32_t n) {
 bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>& d, int32_t n) {
   std::vector<double> b(d), z(n, 0.0);
   double* A = a.data();
-  const TRotateRows rotate = kernelChoice.Kernels();
+  const TJacobiKernels& kernels = kernelChoice.Kernels();
+  std::vector<TRotation> rotations;
+  rotations.reserve(static_cast<size_t>(n) * (n - 1) / 2);
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     QEL_qelbase::ReportProgress();
     if (QEL_qelbase::AbortMathProc) return false;
@@ -178,9 +301,10 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
           QEL_qelbase::ReportProgress();
           if (QEL_qelbase::AbortMathProc) {
             // Leave the rotated matrix whole.
-            if (rotated) WritePanelColumns(A, n, p, q0, q);
+            if (rotated) WritePanelColumns(kernels, A, n, p, q0, q);
             SyncColumn(A, n, p);
-            MirrorLowerTriangle(A, n);
+            MirrorLowerTriangle(kernels, A, n);
+            ApplyToVectors(kernels, rotations, vt.data(), n);
             return false;
           }
           double& apq = A[static_cast<size_t>(p) * n + q];
@@ -206,15 +330,16 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
             z[q] += h;
             d[p] -= h;
             d[q] += h;
-            Rotate(rotate, A, vt.data(), n, p, q, s, tau, q0, q1);
+            Rotate(kernels, A, rotations, n, p, q, s, tau, q0, q1);
             rotated = true;
           }
         }
-        if (rotated) WritePanelColumns(A, n, p, q0, q1);
+        if (rotated) WritePanelColumns(kernels, A, n, p, q0, q1);
       }
       SyncColumn(A, n, p);
     }
-    MirrorLowerTriangle(A, n);
+    MirrorLowerTriangle(kernels, A, n);
+    ApplyToVectors(kernels, rotations, vt.data(), n);
     for (int32_t k = 0; k < n; ++k) {
       b[k] += z[k];
       d[k] = b[k];

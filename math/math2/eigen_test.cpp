@@ -102,6 +102,26 @@ TEST(CalcEigVec, AgreesWithLapack) {
   }
 }
 
+TEST(CalcEigVec, EveryKernelGivesTheSameBits) {
+  // 37 rows: three panels of rotations, the last one partial, and rows that
+  // are no multiple of any vector width.
+  const int n = 37;
+  const std::vector<double> s = RandomCovariance(n, 11);
+  std::vector<double> first;
+  for (const char* kernel : {"avx512", "avx2", "sse2"}) {
+    const char* previous = QEL_math2::detail::UseEigenKernels(kernel);
+    auto m = FromRowMajor(s, n);
+    const bool ok = CalcEigVec(*m);
+    QEL_math2::detail::UseEigenKernels(previous);
+    ASSERT_TRUE(ok) << kernel;
+    std::vector<double> got(m->Data(), m->Data() + n * n);
+    for (int k = 1; k <= n; ++k)
+      for (int i = 0; i <= n; ++i) got.push_back(GetEigenResult(k, i));
+    if (first.empty()) first = got;
+    EXPECT_EQ(got, first) << kernel;
+  }
+}
+
 TEST(CalcEigVec, DiagonalMatrixAndIdentity) {
   auto mp = FromRowMajor({3, 0, 0, 0, -1, 0, 0, 0, 5}, 3);
   TMatrix& m = *mp;
