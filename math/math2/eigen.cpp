@@ -278,8 +278,40 @@ double OffDiagonalSum(const double* a, int32_t n) {
   return sm;
 }
 
+// What to do with the element a(p, q) of a sweep: nothing, set it to 0
+// (from the fifth sweep on, when it no longer changes either diagonal
+// value), or rotate it away.
+struct TStep {
+  enum { kSkip, kZero, kRotate } kind;
+  double s, tau, h;
+};
+
+TStep Decide(double apq, double dp, double dq, int pass, double thresh) {
+  const double g = 200.0 * std::fabs(apq);
+  if (pass > 4 && std::fabs(dp) + g == std::fabs(dp) && std::fabs(dq) + g == std::fabs(dq))
+    return {TStep::kZero, 0, 0, 0};
+  if (!(std::fabs(apq) > thresh)) return {TStep::kSkip, 0, 0, 0};
+  const double h = dq - dp;
+  double t;
+  if (std::fabs(h) + g == std::fabs(h)) {
+    t = apq / h;
+  } else {
+    const double theta = 0.5 * h / apq;
+    t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
+    if (theta < 0.0) t = -t;
+  }
+  const double c = 1.0 / std::sqrt(1 + t * t);
+  const double s = t * c;
+  return {TStep::kRotate, s, s / (1.0 + c), t * apq};
+}
+
 // The Jacobi iteration proper. False when aborted, when the matrix holds a
 // value that is not finite, or without convergence.
+//
+// The step for (p, q + 1) is decided before the rotation of (p, q) runs:
+// it only needs a(p, q + 1) after that rotation, computed ahead with the
+// rotation's own arithmetic, so the divisions and roots of the next angle
+// overlap the row passes instead of waiting for them.
 bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>& d, int32_t n) {
   std::vector<double> b(d), z(n, 0.0);
   double* A = a.data();
@@ -294,6 +326,8 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
     if (!std::isfinite(sm)) return false;  // NaN or overflow would never converge
     const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
     for (int32_t p = 0; p < n - 1; ++p) {
+      double* rp = A + static_cast<size_t>(p) * n;
+      TStep next = Decide(rp[p + 1], d[p], d[p + 1], pass, thresh);
       for (int32_t q0 = p + 1; q0 < n; q0 += kPanel) {
         const int32_t q1 = std::min(q0 + kPanel, n);
         bool rotated = false;
@@ -307,30 +341,24 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
             ApplyToVectors(kernels, rotations, vt.data(), n);
             return false;
           }
-          double& apq = A[static_cast<size_t>(p) * n + q];
-          const double g = 200.0 * std::fabs(apq);
-          if (pass > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
-            apq = 0.0;
+          const TStep step = next;
+          if (step.kind == TStep::kZero) {
+            rp[q] = 0.0;
             A[static_cast<size_t>(q) * n + p] = 0.0;
-          } else if (std::fabs(apq) > thresh) {
-            double h = d[q] - d[p];
-            double t;
-            if (std::fabs(h) + g == std::fabs(h)) {
-              t = apq / h;
-            } else {
-              const double theta = 0.5 * h / apq;
-              t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
-              if (theta < 0.0) t = -t;
-            }
-            const double c = 1.0 / std::sqrt(1 + t * t);
-            const double s = t * c;
-            const double tau = s / (1.0 + c);
-            h = t * apq;
-            z[p] -= h;
-            z[q] += h;
-            d[p] -= h;
-            d[q] += h;
-            Rotate(kernels, A, rotations, n, p, q, s, tau, q0, q1);
+          } else if (step.kind == TStep::kRotate) {
+            z[p] -= step.h;
+            z[q] += step.h;
+            d[p] -= step.h;
+            d[q] += step.h;
+          }
+          if (q + 1 < n) {
+            double ahead = rp[q + 1];
+            if (step.kind == TStep::kRotate)
+              ahead = ahead - step.s * (A[static_cast<size_t>(q) * n + q + 1] + ahead * step.tau);
+            next = Decide(ahead, d[p], d[q + 1], pass, thresh);
+          }
+          if (step.kind == TStep::kRotate) {
+            Rotate(kernels, A, rotations, n, p, q, step.s, step.tau, q0, q1);
             rotated = true;
           }
         }
