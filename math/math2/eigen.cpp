@@ -42,8 +42,9 @@ constexpr int kMaxPasses = 99;
 // bits. CopyColumns: a(r, q) = a(q, r) for rows r in [r0, r1) and columns q
 // in [q0, q1) of the row-major n x n matrix a (the two ranges disjoint).
 // ApplyRotations: RotateRows of the listed rows of the n x n matrix vt in
-// their order, a strip of columns at a time: a strip stays in cache through
-// the whole list, and row p of a run of rotations (p, q) in registers.
+// effect one by one in their order, but a strip of columns at a time (a
+// strip stays in cache through the whole list) and four pivot rows at a
+// time, held in registers while every other row is loaded once for them.
 struct TRotation {
   int32_t p, q;
   double s, tau;
@@ -54,76 +55,12 @@ struct TJacobiKernels {
   void (*ApplyRotations)(double* vt, int32_t n, const TRotation* Rotations, size_t Count);
 };
 
-#define QEL_ROTATE_ROWS(Lanes)                                                                 \
-  inline __attribute__((always_inline)) void RotateRows(double* __restrict x, double* __restrict y, int32_t n, double s, double tau) { \
-    typedef double TLanes __attribute__((vector_size(8 * (Lanes))));                          \
-    int32_t r = 0;                                                                           \
-    for (; r + (Lanes) <= n; r += (Lanes)) {                                                 \
-      TLanes g, h;                                                                           \
-      std::memcpy(&g, x + r, sizeof g);                                                      \
-      std::memcpy(&h, y + r, sizeof h);                                                      \
-      const TLanes gx = g - s * (h + g * tau), hy = h + s * (g - h * tau);                   \
-      std::memcpy(x + r, &gx, sizeof gx);                                                    \
-      std::memcpy(y + r, &hy, sizeof hy);                                                    \
-    }                                                                                        \
-    for (; r < n; ++r) {                                                                     \
-      const double g = x[r], h = y[r];                                                       \
-      x[r] = g - s * (h + g * tau);                                                          \
-      y[r] = h + s * (g - h * tau);                                                          \
-    }                                                                                        \
-  }                                                                                          \
-  /* Rotations of the columns [c0, c0 + Vectors * Lanes); row p of a run of */                   \
-  /* rotations (p, q) stays in registers through the run. */                                        \
-  template <int Vectors>                                                                             \
-  void ApplyToStrip(double* vt, int32_t n, const TRotation* Rotations, size_t Count, int32_t c0) {   \
-    typedef double TLanes __attribute__((vector_size(8 * (Lanes))));                                \
-    for (size_t k = 0; k < Count;) {                                                                 \
-      const int32_t p = Rotations[k].p;                                                              \
-      double* xp = vt + static_cast<size_t>(p) * n + c0;                                             \
-      TLanes x[Vectors];                                                                             \
-      _Pragma("GCC unroll 8") for (int v = 0; v < Vectors; ++v)                                      \
-          std::memcpy(&x[v], xp + v * (Lanes), sizeof(TLanes));                                      \
-      for (; k < Count && Rotations[k].p == p; ++k) {                                                \
-        const double s = Rotations[k].s, tau = Rotations[k].tau;                                     \
-        double* yq = vt + static_cast<size_t>(Rotations[k].q) * n + c0;                              \
-        _Pragma("GCC unroll 8") for (int v = 0; v < Vectors; ++v) {                                  \
-          TLanes h;                                                                                  \
-          std::memcpy(&h, yq + v * (Lanes), sizeof h);                                               \
-          const TLanes g = x[v];                                                                     \
-          x[v] = g - s * (h + g * tau);                                                              \
-          h = h + s * (g - h * tau);                                                                 \
-          std::memcpy(yq + v * (Lanes), &h, sizeof h);                                               \
-        }                                                                                            \
-      }                                                                                              \
-      _Pragma("GCC unroll 8") for (int v = 0; v < Vectors; ++v)                                      \
-          std::memcpy(xp + v * (Lanes), &x[v], sizeof(TLanes));                                      \
-    }                                                                                                \
-  }                                                                                                  \
-  void ApplyRotations(double* vt, int32_t n, const TRotation* Rotations, size_t Count) {              \
-    constexpr int32_t kStrip = 8 * (Lanes);                                                          \
-    int32_t c0 = 0;                                                                                  \
-    for (; c0 + kStrip <= n; c0 += kStrip) ApplyToStrip<8>(vt, n, Rotations, Count, c0);             \
-    switch ((n - c0) / (Lanes)) {                                                                    \
-      case 7: ApplyToStrip<7>(vt, n, Rotations, Count, c0); break;                                   \
-      case 6: ApplyToStrip<6>(vt, n, Rotations, Count, c0); break;                                   \
-      case 5: ApplyToStrip<5>(vt, n, Rotations, Count, c0); break;                                   \
-      case 4: ApplyToStrip<4>(vt, n, Rotations, Count, c0); break;                                   \
-      case 3: ApplyToStrip<3>(vt, n, Rotations, Count, c0); break;                                   \
-      case 2: ApplyToStrip<2>(vt, n, Rotations, Count, c0); break;                                   \
-      case 1: ApplyToStrip<1>(vt, n, Rotations, Count, c0); break;                                   \
-      default: break;                                                                                \
-    }                                                                                                \
-    c0 += (n - c0) / (Lanes) * (Lanes);                                                              \
-    if (c0 < n)                                                                                      \
-      for (size_t k = 0; k < Count; ++k) {                                                           \
-        const TRotation& t = Rotations[k];                                                           \
-        RotateRows(vt + static_cast<size_t>(t.p) * n + c0, vt + static_cast<size_t>(t.q) * n + c0, n - c0, \
-                   t.s, t.tau);                                                                      \
-      }                                                                                              \
-  }
-
 namespace sse2 {
-QEL_ROTATE_ROWS(2)
+#define QEL_LANES 2
+#define QEL_STRIP 4
+#include <qel/math/math2/eigen_kernels.inc>
+#undef QEL_LANES
+#undef QEL_STRIP
 
 void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
   for (int32_t r = r0; r < r1; ++r) {
@@ -140,15 +77,21 @@ void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-QEL_ROTATE_ROWS(4)
+#define QEL_LANES 4
+#define QEL_STRIP 2
+#include <qel/math/math2/eigen_kernels.inc>
+#undef QEL_LANES
+#undef QEL_STRIP
 }  // namespace avx2
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 namespace avx512 {
-QEL_ROTATE_ROWS(8)
-
-typedef double TLanes __attribute__((vector_size(64)));
+#define QEL_LANES 8
+#define QEL_STRIP 4
+#include <qel/math/math2/eigen_kernels.inc>
+#undef QEL_LANES
+#undef QEL_STRIP
 
 // Transposes the 8 x 8 block whose rows are in[0..7]: three rounds of
 // pairwise interleaving, 1, 2 and 4 elements wide.
@@ -192,14 +135,13 @@ void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32
 }  // namespace avx512
 #pragma GCC pop_options
 #endif
-#undef QEL_ROTATE_ROWS
 
 const QEL_matrix::detail::TNamedKernels<TJacobiKernels> kAllKernels[] = {
 #ifdef QEL_WIDE_KERNELS
-    {"avx512", {avx512::RotateRows, avx512::CopyColumns, avx512::ApplyRotations}, QEL_matrix::detail::CpuHasAvx512},
-    {"avx2", {avx2::RotateRows, sse2::CopyColumns, avx2::ApplyRotations}, QEL_matrix::detail::CpuHasAvx2},
+    {"avx512", {avx512::RotateRowsOut, avx512::CopyColumns, avx512::ApplyRotations}, QEL_matrix::detail::CpuHasAvx512},
+    {"avx2", {avx2::RotateRowsOut, sse2::CopyColumns, avx2::ApplyRotations}, QEL_matrix::detail::CpuHasAvx2},
 #endif
-    {"sse2", {sse2::RotateRows, sse2::CopyColumns, sse2::ApplyRotations}, QEL_matrix::detail::CpuAlways},
+    {"sse2", {sse2::RotateRowsOut, sse2::CopyColumns, sse2::ApplyRotations}, QEL_matrix::detail::CpuAlways},
 };
 QEL_matrix::detail::TKernelChoice kernelChoice(kAllKernels);
 
