@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -34,13 +36,27 @@ TEigenResults& Results() {
 constexpr int32_t kMaxSize = 10000;
 constexpr int kMaxPasses = 99;
 
+// Working storage aligned to cache lines, zeroed.
+struct TFree {
+  void operator()(double* p) const { std::free(p); }
+};
+using TBuffer = std::unique_ptr<double[], TFree>;
+TBuffer ZeroedBuffer(size_t Count) {
+  const size_t bytes = (Count * sizeof(double) + 63) / 64 * 64;
+  void* p = std::aligned_alloc(64, std::max<size_t>(bytes, 64));
+  if (p == nullptr) throw std::bad_alloc();
+  std::memset(p, 0, std::max<size_t>(bytes, 64));
+  return TBuffer(static_cast<double*>(p));
+}
+
 // The vector kernels of the sweeps, compiled once per instruction set; the
 // widest one the processor runs is chosen when the library loads.
 // RotateRows: x' = x - s (y + x tau), y' = y + s (x - y tau) over n elements
 // of two rows; every variant performs the same operations lane by lane
 // (products and sums stay separate), so every processor gives the same
 // bits. CopyColumns: a(r, q) = a(q, r) for rows r in [r0, r1) and columns q
-// in [q0, q1) of the row-major n x n matrix a (the two ranges disjoint).
+// in [q0, q1) of the row-major matrix a (rows ld apart; the two ranges
+// disjoint).
 // ApplyRotations: RotateRows of the listed rows of the n x n matrix vt in
 // effect one by one in their order, but a strip of columns at a time (a
 // strip stays in cache through the whole list) and four pivot rows at a
@@ -51,8 +67,8 @@ struct TRotation {
 };
 struct TJacobiKernels {
   void (*RotateRows)(double* __restrict x, double* __restrict y, int32_t n, double s, double tau);
-  void (*CopyColumns)(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1);
-  void (*ApplyRotations)(double* vt, int32_t n, const TRotation* Rotations, size_t Count);
+  void (*CopyColumns)(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32_t q1);
+  void (*ApplyRotations)(double* vt, int32_t n, size_t ld, const TRotation* Rotations, size_t Count);
 };
 
 namespace sse2 {
@@ -62,10 +78,10 @@ namespace sse2 {
 #undef QEL_LANES
 #undef QEL_STRIP
 
-void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
+void CopyColumns(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
   for (int32_t r = r0; r < r1; ++r) {
-    double* row = a + static_cast<size_t>(r) * n;
-    for (int32_t q = q0; q < q1; ++q) row[q] = a[static_cast<size_t>(q) * n + r];
+    double* row = a + r * ld;
+    for (int32_t q = q0; q < q1; ++q) row[q] = a[q * ld + r];
   }
 }
 }  // namespace sse2
@@ -116,21 +132,21 @@ inline __attribute__((always_inline)) void Transpose8(const TLanes (&in)[8], TLa
   }
 }
 
-void CopyColumns(double* a, int32_t n, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
+void CopyColumns(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
   int32_t r = r0;
   for (; r + 8 <= r1; r += 8) {
     int32_t q = q0;
     for (; q + 8 <= q1; q += 8) {
       TLanes in[8], out[8];
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) std::memcpy(&in[i], a + static_cast<size_t>(q + i) * n + r, sizeof(TLanes));
+      for (int i = 0; i < 8; ++i) std::memcpy(&in[i], a + (q + i) * ld + r, sizeof(TLanes));
       Transpose8(in, out);
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) std::memcpy(a + static_cast<size_t>(r + i) * n + q, &out[i], sizeof(TLanes));
+      for (int i = 0; i < 8; ++i) std::memcpy(a + (r + i) * ld + q, &out[i], sizeof(TLanes));
     }
-    if (q < q1) sse2::CopyColumns(a, n, r, r + 8, q, q1);
+    if (q < q1) sse2::CopyColumns(a, ld, r, r + 8, q, q1);
   }
-  if (r < r1) sse2::CopyColumns(a, n, r, r1, q0, q1);
+  if (r < r1) sse2::CopyColumns(a, ld, r, r1, q0, q1);
 }
 }  // namespace avx512
 #pragma GCC pop_options
@@ -165,39 +181,39 @@ constexpr int32_t kPanel = 16;
 // element of column p they hold, (q, p), is overwritten by the rotation. The
 // diagonal is not kept in a (d holds it), so the two diagonal elements
 // touched by the row pass are put back unchanged.
-void Rotate(const TJacobiKernels& k, double* a, std::vector<TRotation>& rotations, int32_t n, int32_t p, int32_t q, double s, double tau,
-            int32_t r0, int32_t r1) {
-  double* rp = a + static_cast<size_t>(p) * n;
-  double* rq = a + static_cast<size_t>(q) * n;
+void Rotate(const TJacobiKernels& k, double* a, std::vector<TRotation>& rotations, int32_t n, size_t ld, int32_t p,
+            int32_t q, double s, double tau, int32_t r0, int32_t r1) {
+  double* rp = a + p * ld;
+  double* rq = a + q * ld;
   const double app = rp[p], aqq = rq[q];
   k.RotateRows(rp, rq, n, s, tau);
   rp[p] = app;
   rq[q] = aqq;
   rp[q] = rq[p] = 0.0;
-  for (int32_t r = r0; r < r1; ++r) a[static_cast<size_t>(r) * n + q] = rq[r];
+  for (int32_t r = r0; r < r1; ++r) a[r * ld + q] = rq[r];
   rotations.push_back({p, q, s, tau});
 }
 
 // Columns [q0, q1) of the rows above p outside the panel, copied from the
 // panel's rows.
-void WritePanelColumns(const TJacobiKernels& k, double* a, int32_t n, int32_t p, int32_t q0, int32_t q1) {
-  k.CopyColumns(a, n, p + 1, q0, q0, q1);
-  k.CopyColumns(a, n, q1, n, q0, q1);
+void WritePanelColumns(const TJacobiKernels& k, double* a, int32_t n, size_t ld, int32_t p, int32_t q0, int32_t q1) {
+  k.CopyColumns(a, ld, p + 1, q0, q0, q1);
+  k.CopyColumns(a, ld, q1, n, q0, q1);
 }
 
 // Column p of the rows above p from row p.
-void SyncColumn(double* a, int32_t n, int32_t p) {
-  const double* rp = a + static_cast<size_t>(p) * n;
-  for (int32_t r = p + 1; r < n; ++r) a[static_cast<size_t>(r) * n + p] = rp[r];
+void SyncColumn(double* a, int32_t n, size_t ld, int32_t p) {
+  const double* rp = a + p * ld;
+  for (int32_t r = p + 1; r < n; ++r) a[r * ld + p] = rp[r];
 }
 
 // The upper triangle from the lower one, a panel of columns at a time.
-void MirrorLowerTriangle(const TJacobiKernels& k, double* a, int32_t n) {
+void MirrorLowerTriangle(const TJacobiKernels& k, double* a, int32_t n, size_t ld) {
   for (int32_t q0 = 0; q0 < n; q0 += kPanel) {
     const int32_t q1 = std::min(q0 + kPanel, n);
-    k.CopyColumns(a, n, 0, q0, q0, q1);
+    k.CopyColumns(a, ld, 0, q0, q0, q1);
     for (int32_t q = q0 + 1; q < q1; ++q)
-      for (int32_t r = q0; r < q; ++r) a[static_cast<size_t>(r) * n + q] = a[static_cast<size_t>(q) * n + r];
+      for (int32_t r = q0; r < q; ++r) a[r * ld + q] = a[q * ld + r];
   }
 }
 
@@ -206,15 +222,15 @@ void MirrorLowerTriangle(const TJacobiKernels& k, double* a, int32_t n) {
 // rows would stream from memory once per rotation and crowd the matrix out
 // of the cache while it is being rotated). Every element sees the same
 // operations in the same order as with whole rows.
-void ApplyToVectors(const TJacobiKernels& k, std::vector<TRotation>& rotations, double* vt, int32_t n) {
-  k.ApplyRotations(vt, n, rotations.data(), rotations.size());
+void ApplyToVectors(const TJacobiKernels& k, std::vector<TRotation>& rotations, double* vt, int32_t n, size_t ld) {
+  k.ApplyRotations(vt, n, ld, rotations.data(), rotations.size());
   rotations.clear();
 }
 
-double OffDiagonalSum(const double* a, int32_t n) {
+double OffDiagonalSum(const double* a, int32_t n, size_t ld) {
   double sm = 0;
   for (int32_t p = 0; p < n - 1; ++p) {
-    const double* row = a + static_cast<size_t>(p) * n;
+    const double* row = a + p * ld;
     for (int32_t q = p + 1; q < n; ++q) sm += std::fabs(row[q]);
   }
   return sm;
@@ -254,21 +270,20 @@ TStep Decide(double apq, double dp, double dq, int pass, double thresh) {
 // it only needs a(p, q + 1) after that rotation, computed ahead with the
 // rotation's own arithmetic, so the divisions and roots of the next angle
 // overlap the row passes instead of waiting for them.
-bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>& d, int32_t n) {
+bool Jacobi(double* A, double* vt, std::vector<double>& d, int32_t n, size_t ld) {
   std::vector<double> b(d), z(n, 0.0);
-  double* A = a.data();
   const TJacobiKernels& kernels = kernelChoice.Kernels();
   std::vector<TRotation> rotations;
   rotations.reserve(static_cast<size_t>(n) * (n - 1) / 2);
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     QEL_qelbase::ReportProgress();
     if (QEL_qelbase::AbortMathProc) return false;
-    const double sm = OffDiagonalSum(A, n);
+    const double sm = OffDiagonalSum(A, n, ld);
     if (sm == 0.0) return true;
     if (!std::isfinite(sm)) return false;  // NaN or overflow would never converge
     const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
     for (int32_t p = 0; p < n - 1; ++p) {
-      double* rp = A + static_cast<size_t>(p) * n;
+      double* rp = A + p * ld;
       TStep next = Decide(rp[p + 1], d[p], d[p + 1], pass, thresh);
       for (int32_t q0 = p + 1; q0 < n; q0 += kPanel) {
         const int32_t q1 = std::min(q0 + kPanel, n);
@@ -277,16 +292,16 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
           QEL_qelbase::ReportProgress();
           if (QEL_qelbase::AbortMathProc) {
             // Leave the rotated matrix whole.
-            if (rotated) WritePanelColumns(kernels, A, n, p, q0, q);
-            SyncColumn(A, n, p);
-            MirrorLowerTriangle(kernels, A, n);
-            ApplyToVectors(kernels, rotations, vt.data(), n);
+            if (rotated) WritePanelColumns(kernels, A, n, ld, p, q0, q);
+            SyncColumn(A, n, ld, p);
+            MirrorLowerTriangle(kernels, A, n, ld);
+            ApplyToVectors(kernels, rotations, vt, n, ld);
             return false;
           }
           const TStep step = next;
           if (step.kind == TStep::kZero) {
             rp[q] = 0.0;
-            A[static_cast<size_t>(q) * n + p] = 0.0;
+            A[q * ld + p] = 0.0;
           } else if (step.kind == TStep::kRotate) {
             z[p] -= step.h;
             z[q] += step.h;
@@ -296,20 +311,20 @@ bool Jacobi(std::vector<double>& a, std::vector<double>& vt, std::vector<double>
           if (q + 1 < n) {
             double ahead = rp[q + 1];
             if (step.kind == TStep::kRotate)
-              ahead = ahead - step.s * (A[static_cast<size_t>(q) * n + q + 1] + ahead * step.tau);
+              ahead = ahead - step.s * (A[q * ld + q + 1] + ahead * step.tau);
             next = Decide(ahead, d[p], d[q + 1], pass, thresh);
           }
           if (step.kind == TStep::kRotate) {
-            Rotate(kernels, A, rotations, n, p, q, step.s, step.tau, q0, q1);
+            Rotate(kernels, A, rotations, n, ld, p, q, step.s, step.tau, q0, q1);
             rotated = true;
           }
         }
-        if (rotated) WritePanelColumns(kernels, A, n, p, q0, q1);
+        if (rotated) WritePanelColumns(kernels, A, n, ld, p, q0, q1);
       }
-      SyncColumn(A, n, p);
+      SyncColumn(A, n, ld, p);
     }
-    MirrorLowerTriangle(kernels, A, n);
-    ApplyToVectors(kernels, rotations, vt.data(), n);
+    MirrorLowerTriangle(kernels, A, n, ld);
+    ApplyToVectors(kernels, rotations, vt, n, ld);
     for (int32_t k = 0; k < n; ++k) {
       b[k] += z[k];
       d[k] = b[k];
@@ -325,10 +340,14 @@ bool CalcEigVec(QEL_matrix::TMatrix& Mat) {
   const int32_t n = Mat.NrOfColumns();
   if (n != Mat.NrOfRows() || n > kMaxSize) return false;
   QEL_qelbase::AbortMathProc = false;
-  std::vector<double> a, vt, d;
+  // Rows padded to whole cache lines, so that the vectors of every row
+  // start on a line.
+  const size_t ld = (static_cast<size_t>(n) + 7) / 8 * 8;
+  TBuffer a, vt;
+  std::vector<double> d;
   try {
-    a.resize(static_cast<size_t>(n) * n);
-    vt.assign(static_cast<size_t>(n) * n, 0.0);
+    a = ZeroedBuffer(static_cast<size_t>(n) * ld);
+    vt = ZeroedBuffer(static_cast<size_t>(n) * ld);
     d.resize(n);
     Results().values.reserve(n);
     Results().vectors.reserve(static_cast<size_t>(n) * n);
@@ -341,24 +360,24 @@ bool CalcEigVec(QEL_matrix::TMatrix& Mat) {
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = i; j < n; ++j) {
       const double v = m[i * stride + j];
-      a[static_cast<size_t>(i) * n + j] = v;
-      a[static_cast<size_t>(j) * n + i] = v;
+      a[i * ld + j] = v;
+      a[j * ld + i] = v;
     }
-    d[i] = a[static_cast<size_t>(i) * n + i];
-    vt[static_cast<size_t>(i) * n + i] = 1.0;
+    d[i] = a[i * ld + i];
+    vt[i * ld + i] = 1.0;
   }
-  const bool ok = Jacobi(a, vt, d, n);
+  const bool ok = Jacobi(a.get(), vt.get(), d, n, ld);
 
   TEigenResults& r = Results();
   r.n = n;
   r.values.assign(d.begin(), d.end());
   r.vectors.resize(static_cast<size_t>(n) * n);
   for (int32_t k = 0; k < n; ++k)
-    for (int32_t i = 0; i < n; ++i) r.vectors[static_cast<size_t>(i) * n + k] = vt[static_cast<size_t>(k) * n + i];
+    for (int32_t i = 0; i < n; ++i) r.vectors[static_cast<size_t>(i) * n + k] = vt[k * ld + i];
 
   double* out = Mat.Data();
   for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j < n; ++j) out[i * stride + j] = a[static_cast<size_t>(i) * n + j];
+    for (int32_t j = 0; j < n; ++j) out[i * stride + j] = a[i * ld + j];
   Mat.Changed();
   return ok;
 }
