@@ -56,6 +56,8 @@ using TClusterFeedback = void (*)(QEL_platform::TObject* Sender, int32_t Steps, 
 // hook and Feedback. A distance that is NaN counts as infinitely far;
 // clusters at any finite or infinite distance are still merged. Result 0,
 // or -1 when aborted (MergeDist and DendroPos cleared to 0, Merges 0).
+// Raises EQELMatrixError "not enough memory on heap" when the distance
+// matrix cannot be had.
 int32_t AgglomClustering(QEL_platform::TObject* Sender, QEL_matrix::TMatrix& DataMat, QEL_matrix::TDistMode DistMode,
                          TClusterMethod Method, double FlexParam, QEL_matrix::TIntMatrix& Merges,
                          QEL_vector::TVector& MergeDist, QEL_vector::TVector& DendroPos,
