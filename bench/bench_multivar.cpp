@@ -3,13 +3,15 @@
 // clustering of 5000 points, and k-means of 100000 points x 10 dimensions
 // with 20 centres (time per pass). Clustering and k-means have no C++ peer:
 // scripts/bench-multivar-peers.py times SciPy's linkage and scikit-learn's
-// KMeans on the same data (the generator below, rebuilt there) for the note.
+// KMeans on the same data (the generator below, rebuilt there); the linkage
+// figures it gave are stored below and printed beside ours.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
@@ -115,6 +117,12 @@ void BM_KMeans100k(benchmark::State& state) {
   state.counters["ms_per_pass"] = benchmark::Counter(double(passes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// SciPy 1.10's linkage on the same points (its "average" is our UPGMA),
+// processor time, best of 3, measured by scripts/bench-multivar-peers.py on
+// the shared build machine while it was busy.
+const std::pair<const char*, double> kSciPyLinkage[] = {
+    {"single", 218.8}, {"complete", 725.1}, {"upgma", 748.9}, {"ward", 772.9}};
+
 constexpr int kRepetitions = 3;
 BENCHMARK(BM_Eigen300_jacobi)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_Eigen300_dsyevd)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
@@ -135,9 +143,11 @@ int main(int argc, char** argv) {
   std::printf("\nbest of %d repetitions:\n", kRepetitions);
   std::printf("  %-40s %8.2f ms vs %8.2f ms  ratio %.2f  (goal 10x: %s)\n", "Jacobi eigen 300 vs dsyevd", j, l, j / l,
               j / l <= 10 ? "met" : "NOT met");
-  for (const char* m : {"single", "complete", "upgma", "ward"})
-    std::printf("  %-40s %8.2f ms  (SciPy linkage: scripts/bench-multivar-peers.py)\n",
-                (std::string("clustering 5000 points, ") + m).c_str(), best[std::string("BM_Cluster5000_") + m]);
+  for (const auto& [m, scipy] : kSciPyLinkage) {
+    const double ours = best[std::string("BM_Cluster5000_") + m];
+    std::printf("  %-40s %8.2f ms vs %8.2f ms  ratio %.2f  (SciPy linkage, stored)\n",
+                (std::string("clustering 5000 points, ") + m).c_str(), ours, scipy, ours / scipy);
+  }
   std::printf("  %-40s %8.2f ms per run (see passes above; scikit-learn: the script)\n", "k-means 100000 x 10, 20 centres",
               best["BM_KMeans100k"]);
   benchmark::Shutdown();

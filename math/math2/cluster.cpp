@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
+#include <qel/math/matrix/mat4d_block.h>
 
 namespace QEL_math2 {
 
@@ -20,33 +21,97 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // NaN distances sort behind every other value.
 inline double Key(double d) { return std::isnan(d) ? kInf : d; }
 
+// Whether candidate (k1, i1) comes before (k2, i2): the smaller distance,
+// then the lower slot; i < 0 marks no candidate, behind every real one.
+inline bool Before(double k1, int32_t i1, double k2, int32_t i2) {
+  return i1 >= 0 && (i2 < 0 || k1 < k2 || (k1 == k2 && i1 < i2));
+}
+
 // The working state: the distance matrix (row-major n x n, kept symmetric),
-// and per slot whether it is active, its cluster id and size, and its
-// nearest active partner above it with that distance.
+// and per slot whether it is active, its cluster id and size. Every row l
+// has a tournament tree over the active slots above it (kFan children per
+// node, the distances of row l as leaves): a node holds the first of its
+// subtree's smallest distances and its slot. The root is the row's nearest
+// partner. A changed leaf is carried upwards in O(kFan log n) at worst and
+// usually stops at the first node; a node is searched afresh only when the
+// slot it held grew farther or left. The nodes of one position are stored
+// together for all rows, so that a merge, which changes the same leaf of
+// every row, reads them in one sweep.
 struct TClusterState {
+  static constexpr int32_t kFan = 16;
+
+  struct TNode {
+    double key;
+    int32_t slot;  // -1: nothing below
+  };
+
   int32_t n;
   double* d;
   std::vector<char> active;
-  std::vector<int32_t> id, size, nn;
-  std::vector<double> nnDist;
+  std::vector<int32_t> id, size;
+  // Level 0 are the nodes right above the leaves; the last level has one
+  // node per row (the root). Node k of row l on level v is node[v][k n + l].
+  std::vector<int32_t> width;  // nodes per row on each level
+  std::vector<std::vector<TNode>> node;
+
+  TClusterState(int32_t N, double* D) : n(N), d(D), active(N, 1), id(N), size(N, 1) {
+    for (int32_t j = 0; j < n; ++j) id[j] = j + 1;
+    int32_t w = n;
+    do {
+      w = (w + kFan - 1) / kFan;
+      width.push_back(w);
+    } while (w > 1);
+    for (int32_t w : width) node.emplace_back(static_cast<size_t>(n) * w, TNode{kInf, -1});
+    for (int32_t l = 0; l < n; ++l) BuildRow(l);
+  }
 
   double& D(int32_t i, int32_t j) { return d[static_cast<size_t>(i) * n + j]; }
+  int32_t Levels() const { return static_cast<int32_t>(width.size()); }
+  TNode& Node(int32_t v, int32_t k, int32_t l) { return node[v][static_cast<size_t>(k) * n + l]; }
+  const TNode& Root(int32_t l) const { return node.back()[l]; }
 
-  // The first active slot above l with the smallest distance (-1 if none).
-  void SearchRow(int32_t l) {
-    const double* row = d + static_cast<size_t>(l) * n;
-    int32_t at = -1;
-    double best = kInf;
-    for (int32_t m = l + 1; m < n; ++m) {
-      if (!active[m]) continue;
-      const double v = Key(row[m]);
-      if (at < 0 || v < best) {
-        at = m;
-        best = v;
+  // Node k of row l on level v searched afresh from what lies below it.
+  void Search(int32_t l, int32_t v, int32_t k) {
+    TNode best{kInf, -1};
+    const int32_t c0 = k * kFan;
+    // The candidates come in ascending slots: of equal distances the first
+    // one stays.
+    if (v == 0) {
+      const double* row = d + static_cast<size_t>(l) * n;
+      for (int32_t m = std::max(c0, l + 1); m < std::min(c0 + kFan, n); ++m) {
+        const double km = Key(row[m]);
+        if (active[m] && (best.slot < 0 || km < best.key)) best = {km, m};
+      }
+    } else {
+      for (int32_t c = c0; c < std::min(c0 + kFan, width[v - 1]); ++c) {
+        const TNode& below = Node(v - 1, c, l);
+        if (below.slot >= 0 && (best.slot < 0 || below.key < best.key)) best = below;
       }
     }
-    nn[l] = at;
-    nnDist[l] = best;
+    Node(v, k, l) = best;
+  }
+
+  // The whole tree of row l.
+  void BuildRow(int32_t l) {
+    for (int32_t v = 0; v < Levels(); ++v)
+      for (int32_t k = 0; k < width[v]; ++k) Search(l, v, k);
+  }
+
+  // Leaf m of row l (m > l) changed to Leaf (a slot of -1 when m left).
+  void Update(int32_t l, int32_t m, TNode Leaf) {
+    int32_t k = m;
+    for (int32_t v = 0; v < Levels(); ++v) {
+      k /= kFan;
+      TNode& at = Node(v, k, l);
+      if (Before(Leaf.key, Leaf.slot, at.key, at.slot)) {
+        at = Leaf;
+      } else if (at.slot == m) {
+        Search(l, v, k);
+        Leaf = at;
+      } else {
+        return;  // this node, and so every one above, keeps its slot
+      }
+    }
   }
 
   // The pair the plain scan would take: the smallest distance over a
@@ -55,41 +120,48 @@ struct TClusterState {
     a = -1;
     double best = kInf;
     for (int32_t l = 0; l < n; ++l) {
-      if (!active[l] || nn[l] < 0) continue;
-      if (a < 0 || nnDist[l] < best) {
+      if (!active[l] || Root(l).slot < 0) continue;
+      if (a < 0 || Root(l).key < best) {
         a = l;
-        best = nnDist[l];
+        best = Root(l).key;
       }
     }
     if (a < 0) return false;
-    b = nn[a];
+    b = Root(a).slot;
     return true;
   }
 
-  // The caches after slots a < b were merged into b and D(l, b) updated.
-  void AfterMerge(int32_t a, int32_t b) {
-    for (int32_t l = 0; l < b; ++l) {
-      if (!active[l]) continue;
-      const double v = Key(D(l, b));
-      if (nn[l] == b) {
-        if (v <= nnDist[l]) {
-          nnDist[l] = v;  // b stays first: every slot below it was farther
-        } else {
-          SearchRow(l);
-        }
-      } else if (nn[l] == a) {
-        if (v < nnDist[l]) {
-          nn[l] = b;
-          nnDist[l] = v;
-        } else {
-          SearchRow(l);
-        }
-      } else if (nn[l] < 0 || v < nnDist[l] || (v == nnDist[l] && b < nn[l])) {
-        nn[l] = b;
-        nnDist[l] = v;
+  // Slot a < b merged into b: the distances from b to every other active
+  // slot by the rule (D(a, b) and the sizes from before the merge), and the
+  // trees the merge changed (the leaves a and b of the rows below b, the
+  // whole row b).
+  void Merge(int32_t a, int32_t b, TClusterMethod Method, double FlexParam) {
+    const double dab = D(a, b), na = size[a], nb = size[b];
+    const double* ra = d + static_cast<size_t>(a) * n;
+    double* rb = d + static_cast<size_t>(b) * n;
+    active[a] = 0;
+    for (int32_t l = 0; l < n; ++l) {
+      if (!active[l] || l == b) continue;
+      const double dal = ra[l], dbl = rb[l], nl = size[l];
+      double v;
+      switch (Method) {
+        case cmSingleLink: v = std::min(dal, dbl); break;
+        case cmCompleteLink: v = std::max(dal, dbl); break;
+        case cmWard: v = ((na + nl) * dal + (nb + nl) * dbl - nl * dab) / (na + nb + nl); break;
+        case cmAvgLink: v = (dal + dbl) / 2; break;
+        case cmFlexLink: v = FlexParam * (dal + dbl) + (1 - 2 * FlexParam) * dab; break;
+        case cmUpgma: v = (na * dal + nb * dbl) / (na + nb); break;
+        default: v = dal; break;
+      }
+      rb[l] = D(l, b) = v;
+      if (l < b) {
+        if (l < a) Update(l, a, TNode{kInf, -1});
+        Update(l, b, TNode{Key(v), b});
       }
     }
-    SearchRow(b);
+    size[b] += size[a];
+    size[a] = 0;
+    BuildRow(b);
   }
 };
 
@@ -112,43 +184,41 @@ std::vector<int32_t> LeafOrder(const QEL_matrix::TIntMatrix& Merges, int32_t n) 
   return order;
 }
 
-// The n x n distance matrix. The metric distances are computed here
-// directly into storage that is written once (the distance matrix is the
-// largest object of the computation: 200 MB for 5000 objects), with the
-// arithmetic of TMatrix::CalcDistMat, so both give the same bits; the other
-// modes ask CalcDistMat itself, with the caller's handler in place.
-std::unique_ptr<double[]> DistanceMatrix(TMatrix& DataMat, QEL_matrix::TDistMode Mode,
-                                         const QEL_matrix::TOnCalcDistanceEvent& OnCalcDistance) {
+// The n x n distance matrix, in huge pages where the system offers them (it
+// is the largest object of the computation: 200 MB for 5000 objects, and
+// faulting it in page by page would cost more than filling it). The metric
+// distances are computed here directly, with the arithmetic of
+// TMatrix::CalcDistMat so that both give the same bits, tile by tile into
+// both triangles, so every element is written once; the other modes ask
+// CalcDistMat itself, with the caller's handler in place.
+QEL_matrix::detail::TBlock DistanceMatrix(TMatrix& DataMat, QEL_matrix::TDistMode Mode,
+                                          const QEL_matrix::TOnCalcDistanceEvent& OnCalcDistance) {
   const int32_t n = DataMat.NrOfRows(), m = DataMat.NrOfColumns();
-  std::unique_ptr<double[]> d(new double[static_cast<size_t>(n) * n]);
+  QEL_matrix::detail::TBlock d = QEL_matrix::detail::AllocateBlock(nullptr, static_cast<int64_t>(n) * n);
   if (Mode == QEL_matrix::dmEuclid || Mode == QEL_matrix::dmEuclidSqr || Mode == QEL_matrix::dmManhattan) {
     const double* x = DataMat.Data();
     const std::ptrdiff_t stride = DataMat.Stride();
-    // The upper triangle row by row, then the lower one mirrored in tiles:
-    // element-wise mirroring would write a column of 200 MB per row.
-    for (int32_t p = 0; p < n; ++p) {
-      d[static_cast<size_t>(p) * n + p] = 0.0;
-      for (int32_t q = p + 1; q < n; ++q) {
-        const double* a = x + p * stride;
-        const double* b = x + q * stride;
-        long double s = 0;
-        if (Mode == QEL_matrix::dmManhattan) {
-          for (int32_t k = 0; k < m; ++k) s += std::fabs(static_cast<long double>(a[k]) - b[k]);
-        } else {
-          for (int32_t k = 0; k < m; ++k) {
-            const long double e = static_cast<long double>(a[k]) - b[k];
-            s += e * e;
-          }
-        }
-        d[static_cast<size_t>(p) * n + q] = static_cast<double>(Mode == QEL_matrix::dmEuclid ? std::sqrt(s) : s);
-      }
-    }
     constexpr int32_t kTile = 64;
     for (int32_t p0 = 0; p0 < n; p0 += kTile)
       for (int32_t q0 = p0; q0 < n; q0 += kTile)
-        for (int32_t q = q0; q < std::min(q0 + kTile, n); ++q)
-          for (int32_t p = p0; p < std::min({p0 + kTile, n, q}); ++p)
-            d[static_cast<size_t>(q) * n + p] = d[static_cast<size_t>(p) * n + q];
+        for (int32_t p = p0; p < std::min(p0 + kTile, n); ++p) {
+          d[static_cast<size_t>(p) * n + p] = 0.0;
+          for (int32_t q = std::max(q0, p + 1); q < std::min(q0 + kTile, n); ++q) {
+            const double* a = x + p * stride;
+            const double* b = x + q * stride;
+            long double s = 0;
+            if (Mode == QEL_matrix::dmManhattan) {
+              for (int32_t k = 0; k < m; ++k) s += std::fabs(static_cast<long double>(a[k]) - b[k]);
+            } else {
+              for (int32_t k = 0; k < m; ++k) {
+                const long double e = static_cast<long double>(a[k]) - b[k];
+                s += e * e;
+              }
+            }
+            d[static_cast<size_t>(p) * n + q] = d[static_cast<size_t>(q) * n + p] =
+                static_cast<double>(Mode == QEL_matrix::dmEuclid ? std::sqrt(s) : s);
+          }
+        }
     return d;
   }
   TMatrix dist;
@@ -178,15 +248,12 @@ int32_t AgglomClustering(QEL_platform::TObject* Sender, TMatrix& DataMat, QEL_ma
   const int32_t n = DataMat.NrOfRows();
   if (n < 1) return 0;
 
-  std::unique_ptr<double[]> dist = DistanceMatrix(DataMat, DistMode, OnCalcDistance);
+  QEL_matrix::detail::TBlock dist = DistanceMatrix(DataMat, DistMode, OnCalcDistance);
   if (n > 1 && MergeDist.NrOfElem() != n - 1) (void)MergeDist.Resize(n - 1);
   if (DendroPos.NrOfElem() != 2 * n - 1) (void)DendroPos.Resize(2 * n - 1);
   if (Merges.NrOfColumns() != 3 || Merges.NrOfRows() != n - 1) Merges.Resize(3, n - 1);
 
-  TClusterState s{n, dist.get(), std::vector<char>(n, 1), std::vector<int32_t>(n), std::vector<int32_t>(n, 1),
-                  std::vector<int32_t>(n, -1), std::vector<double>(n, kInf)};
-  for (int32_t j = 0; j < n; ++j) s.id[j] = j + 1;
-  for (int32_t l = 0; l < n; ++l) s.SearchRow(l);
+  TClusterState s(n, dist.get());
 
   QEL_qelbase::AbortMathProc = false;
   for (int32_t k = 1; k <= n - 1 && !QEL_qelbase::AbortMathProc; ++k) {
@@ -195,33 +262,13 @@ int32_t AgglomClustering(QEL_platform::TObject* Sender, TMatrix& DataMat, QEL_ma
     if (QEL_qelbase::AbortMathProc) break;
     int32_t a, b;
     if (!s.ClosestPair(a, b)) break;  // cannot happen while two slots are active
-    const double dab = s.D(a, b);
-    const double na = s.size[a], nb = s.size[b];
-    for (int32_t l = 0; l < n; ++l) {
-      if (!s.active[l] || l == a || l == b) continue;
-      const double dal = s.D(a, l), dbl = s.D(b, l), nl = s.size[l];
-      double v;
-      switch (Method) {
-        case cmSingleLink: v = std::min(dal, dbl); break;
-        case cmCompleteLink: v = std::max(dal, dbl); break;
-        case cmWard: v = ((na + nl) * dal + (nb + nl) * dbl - nl * dab) / (na + nb + nl); break;
-        case cmAvgLink: v = (dal + dbl) / 2; break;
-        case cmFlexLink: v = FlexParam * (dal + dbl) + (1 - 2 * FlexParam) * dab; break;
-        case cmUpgma: v = (na * dal + nb * dbl) / (na + nb); break;
-        default: v = dal; break;
-      }
-      s.D(l, b) = s.D(b, l) = v;
-    }
     Merges.SetVal(1, k, s.id[a]);
     Merges.SetVal(2, k, s.id[b]);
     Merges.SetVal(3, k, n + k);
-    MergeDist.SetVal(k, dab);
+    MergeDist.SetVal(k, s.D(a, b));
     s.id[b] = n + k;
-    s.size[b] = s.size[a] + s.size[b];
-    s.active[a] = 0;
     s.id[a] = 0;
-    s.size[a] = 0;
-    s.AfterMerge(a, b);
+    s.Merge(a, b, Method, FlexParam);
   }
 
   if (QEL_qelbase::AbortMathProc) {

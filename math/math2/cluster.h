@@ -2,16 +2,18 @@
 //
 // Method: the classic greedy scheme, n - 1 times "merge the closest pair of
 // active clusters, then update the distances from every other cluster to
-// the merged one", made fast by caching for every active slot a its nearest
-// partner among the slots above it. The global choice is then a scan of n
-// cached minima, and a cached minimum is searched afresh only when the
-// merge removed or enlarged it. The choices, tie-breaks and arithmetic are
-// exactly those of the plain O(n^3) scan (smallest D(a, b) over a ascending,
-// then b ascending, first of equal values), so both give the same merges
-// and bit-identical heights. Time O(n^2) for the updates and scans plus
-// O(n) per cached minimum searched afresh, in practice a small multiple of
-// n^2; memory one n x n distance matrix (8 n^2 bytes: 200 MB for 5000
-// objects).
+// the merged one", with every active slot a keeping its nearest partner
+// among the slots above it in a tournament tree over its row of distances
+// (16 children per node). A merge changes two leaves of each row below the
+// merged slot (one distance updated, one slot gone) and rebuilds the merged
+// slot's row; a changed leaf climbs its tree in O(log n) at worst and
+// usually stops at the first node. The global choice is a scan of the n
+// row minima. The choices, tie-breaks and arithmetic are exactly those of
+// the plain O(n^3) scan (smallest D(a, b) over a ascending, then b
+// ascending, first of equal values), so both give the same merges and
+// bit-identical heights, ties included. Time O(n^2 log n) at worst, in
+// practice O(n^2); memory one n x n distance matrix (8 n^2 bytes: 200 MB
+// for 5000 objects) plus the trees (about n^2 bytes).
 //
 // The rules (distance from cluster l to the union of a and b, N the sizes,
 // D(a, b) taken before the merge):
@@ -54,6 +56,8 @@ using TClusterFeedback = void (*)(QEL_platform::TObject* Sender, int32_t Steps, 
 // hook and Feedback. A distance that is NaN counts as infinitely far;
 // clusters at any finite or infinite distance are still merged. Result 0,
 // or -1 when aborted (MergeDist and DendroPos cleared to 0, Merges 0).
+// Raises EQELMatrixError "not enough memory on heap" when the distance
+// matrix cannot be had.
 int32_t AgglomClustering(QEL_platform::TObject* Sender, QEL_matrix::TMatrix& DataMat, QEL_matrix::TDistMode DistMode,
                          TClusterMethod Method, double FlexParam, QEL_matrix::TIntMatrix& Merges,
                          QEL_vector::TVector& MergeDist, QEL_vector::TVector& DendroPos,

@@ -115,19 +115,22 @@ std::vector<TMerge> PlainScan(TMatrix& data, QEL_matrix::TDistMode mode, TCluste
   data.CalcDistMat(mode, &dm);
   auto D = [&](int i, int j) -> double& { return dm.Data()[i * n + j]; };
   std::vector<int> id(n), size(n, 1);
-  std::vector<bool> active(n, true);
+  std::vector<char> active(n, 1);
   for (int i = 0; i < n; ++i) id[i] = i + 1;
   std::vector<TMerge> out;
   for (int k = 1; k < n; ++k) {
     int a = -1, b = -1;
     double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+      if (!active[i]) continue;
+      const double* row = &D(i, 0);
       for (int j = i + 1; j < n; ++j)
-        if (active[i] && active[j] && (a < 0 || D(i, j) < best)) {
-          best = D(i, j);
+        if (active[j] && (a < 0 || row[j] < best)) {
+          best = row[j];
           a = i;
           b = j;
         }
+    }
     const double dab = D(a, b), na = size[a], nb = size[b];
     for (int l = 0; l < n; ++l) {
       if (!active[l] || l == a || l == b) continue;
@@ -146,7 +149,7 @@ std::vector<TMerge> PlainScan(TMatrix& data, QEL_matrix::TDistMode mode, TCluste
     out.push_back({id[a], id[b], dab});
     id[b] = n + k;
     size[b] += size[a];
-    active[a] = false;
+    active[a] = 0;
   }
   return out;
 }
@@ -172,6 +175,33 @@ TEST(AgglomClustering, SameMergesAsThePlainScanAlsoWithTies) {
           ASSERT_EQ(r.merges[k].h, ref[k].h) << "merge " << k + 1;
         }
       }
+  }
+}
+
+TEST(AgglomClustering, SameMergesAsThePlainScanWhenDistancesTieEverywhere) {
+  // Over 256 objects, so that the search trees have three levels, on
+  // data where nearly every distance equals many others: identical points,
+  // a few values on a line, the corners of a cube.
+  const int n = 260;
+  std::vector<QEL_matrix::test::TRows> sets(3, QEL_matrix::test::TRows(n, std::vector<double>(3, 0.0)));
+  for (int i = 0; i < n; ++i) {
+    sets[1][i][0] = (i * 7) % 5;
+    for (int j = 0; j < 3; ++j) sets[2][i][j] = (i >> j) & 1;
+  }
+  for (size_t set = 0; set < sets.size(); ++set) {
+    auto data = QEL_matrix::test::Mat(sets[set]);
+    for (int m = QEL_math2::cmSingleLink; m <= QEL_math2::cmUpgma; ++m) {
+      SCOPED_TRACE(testing::Message() << "set " << set << " method " << m);
+      const auto method = static_cast<TClusterMethod>(m);
+      const std::vector<TMerge> ref = PlainScan(*data, QEL_matrix::dmManhattan, method, 0.5);
+      const TResult r = Cluster(*data, QEL_matrix::dmManhattan, method, 0.5);
+      ASSERT_EQ(r.merges.size(), ref.size());
+      for (size_t k = 0; k < ref.size(); ++k) {
+        ASSERT_EQ(r.merges[k].a, ref[k].a) << "merge " << k + 1;
+        ASSERT_EQ(r.merges[k].b, ref[k].b) << "merge " << k + 1;
+        ASSERT_EQ(r.merges[k].h, ref[k].h) << "merge " << k + 1;
+      }
+    }
   }
 }
 

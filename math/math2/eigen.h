@@ -7,9 +7,16 @@
 // no longer changes either diagonal value in floating point is simply set
 // to 0. Diagonal updates are accumulated in a separate vector per sweep to
 // limit rounding. Each rotation works on two contiguous rows of the full
-// symmetric matrix and two contiguous eigenvector rows, so a sweep runs at
-// streaming speed; the matching column elements are written back by
-// symmetry.
+// symmetric matrix with the widest vector instructions the processor offers
+// (every variant gives the same bits), so a sweep runs at streaming speed.
+// The matching column elements are written back by symmetry only where the
+// sweep still reads them, a panel of consecutive columns at a time; the
+// sweep ends by mirroring the lower triangle onto the upper one. The next
+// angle is found while the current rotation runs. The eigenvector rotations
+// of a sweep are listed and applied at its end, a cache-sized strip of
+// columns and four pivot rows at a time; every element still sees the same
+// operations in the same order, so the results do not depend on any of
+// this.
 //
 // Accuracy: the Jacobi method is the most accurate of the dense symmetric
 // methods; eigenvalues come out with an absolute error of a few ulps of the
@@ -60,6 +67,10 @@ void ScaleEigenvalues(double Factor);
 // component i at [(i - 1) * n + k - 1]).
 double* EigenValues();
 double* EigenVectors();
+// Selects the row-rotation kernel by name ("sse2", "avx2", "avx512") when
+// the processor runs it, so tests can compare the variants; returns the
+// previous name.
+const char* UseEigenKernels(const char* Name);
 }  // namespace detail
 
 }  // namespace QEL_math2

@@ -102,6 +102,105 @@ TEST(CalcEigVec, AgreesWithLapack) {
   }
 }
 
+// The cyclic Jacobi method written plainly: every rotation on the whole
+// rows and columns of the full matrix and the eigenvector columns, in the
+// order of the sweeps, with the same arithmetic. The library arranges the
+// work differently and must give the same bits.
+void PlainJacobi(std::vector<double> a, int n, std::vector<double>& d, std::vector<double>& v) {
+  auto A = [&](int i, int j) -> double& { return a[i * n + j]; };
+  d.assign(n, 0);
+  v.assign(static_cast<size_t>(n) * n, 0);
+  for (int i = 0; i < n; ++i) {
+    d[i] = A(i, i);
+    v[i * n + i] = 1;
+  }
+  std::vector<double> b(d), z(n, 0.0);
+  for (int pass = 1; pass <= 99; ++pass) {
+    double sm = 0;
+    for (int p = 0; p < n - 1; ++p)
+      for (int q = p + 1; q < n; ++q) sm += std::fabs(A(p, q));
+    if (sm == 0.0) return;
+    const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
+    for (int p = 0; p < n - 1; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        const double g = 200.0 * std::fabs(A(p, q));
+        if (pass > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
+          A(p, q) = A(q, p) = 0.0;
+          continue;
+        }
+        if (!(std::fabs(A(p, q)) > thresh)) continue;
+        double h = d[q] - d[p], t;
+        if (std::fabs(h) + g == std::fabs(h)) {
+          t = A(p, q) / h;
+        } else {
+          const double theta = 0.5 * h / A(p, q);
+          t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
+          if (theta < 0.0) t = -t;
+        }
+        const double c = 1.0 / std::sqrt(1 + t * t), s = t * c, tau = s / (1.0 + c);
+        h = t * A(p, q);
+        z[p] -= h;
+        z[q] += h;
+        d[p] -= h;
+        d[q] += h;
+        auto rotate = [&](double& x, double& y) {
+          const double gx = x, hy = y;
+          x = gx - s * (hy + gx * tau);
+          y = hy + s * (gx - hy * tau);
+        };
+        for (int r = 0; r < n; ++r)
+          if (r != p && r != q) {
+            rotate(A(p, r), A(q, r));
+            A(r, p) = A(p, r);
+            A(r, q) = A(q, r);
+          }
+        A(p, q) = A(q, p) = 0.0;
+        for (int r = 0; r < n; ++r) rotate(v[r * n + p], v[r * n + q]);
+      }
+    for (int k = 0; k < n; ++k) {
+      b[k] += z[k];
+      d[k] = b[k];
+      z[k] = 0.0;
+    }
+  }
+}
+
+TEST(CalcEigVec, SameBitsAsThePlainMethod) {
+  // Sizes around the panels of columns and the strips of the eigenvectors.
+  for (int n : {3, 17, 50}) {
+    SCOPED_TRACE(n);
+    const std::vector<double> s = RandomCovariance(n, 3 + n);
+    std::vector<double> d, v;
+    PlainJacobi(s, n, d, v);
+    auto m = FromRowMajor(s, n);
+    ASSERT_TRUE(CalcEigVec(*m));
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(GetEigenResult(k + 1, 0), d[k]) << "eigenvalue " << k + 1;
+      for (int i = 0; i < n; ++i) ASSERT_EQ(GetEigenResult(k + 1, i + 1), v[i * n + k]) << "vector " << k + 1;
+    }
+  }
+}
+
+TEST(CalcEigVec, EveryKernelGivesTheSameBits) {
+  // 37 rows: three panels of rotations, the last one partial, and rows that
+  // are no multiple of any vector width.
+  const int n = 37;
+  const std::vector<double> s = RandomCovariance(n, 11);
+  std::vector<double> first;
+  for (const char* kernel : {"avx512", "avx2", "sse2"}) {
+    const char* previous = QEL_math2::detail::UseEigenKernels(kernel);
+    auto m = FromRowMajor(s, n);
+    const bool ok = CalcEigVec(*m);
+    QEL_math2::detail::UseEigenKernels(previous);
+    ASSERT_TRUE(ok) << kernel;
+    std::vector<double> got(m->Data(), m->Data() + n * n);
+    for (int k = 1; k <= n; ++k)
+      for (int i = 0; i <= n; ++i) got.push_back(GetEigenResult(k, i));
+    if (first.empty()) first = got;
+    EXPECT_EQ(got, first) << kernel;
+  }
+}
+
 TEST(CalcEigVec, DiagonalMatrixAndIdentity) {
   auto mp = FromRowMajor({3, 0, 0, 0, -1, 0, 0, 0, 5}, 3);
   TMatrix& m = *mp;
