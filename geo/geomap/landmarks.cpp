@@ -352,7 +352,7 @@ void TGeoMap::DrawLandMarks(TCanvas& C) {
   double f = 1;
   if (rand_sample_limit_ < NumLandMarks()) {
     TCoords corners;
-    const TPoint ctl[4] = {{0, 0}, {0, Height()}, {Width(), Height()}, {Width(), 0}};
+    const TPoint ctl[4] = {{0, 0}, {0, ViewHeight()}, {ViewWidth(), ViewHeight()}, {ViewWidth(), 0}};
     for (int i = 0; i < 4; ++i) {
       TPoint p = ControlToMapImage(ctl[i]);
       bool ok = false;
@@ -379,7 +379,7 @@ void TGeoMap::DrawOneLandMark(TCanvas& C, const TLandMark& L, TColor Fg, TColor 
   const TPoint p = MapImageToControl({x, y});
   bool handled = false;
   if (OnDrawLandmark) OnDrawLandmark(this, handled, C, p, L);
-  if (handled || !(p.X > 0 && p.X < Width() && p.Y > 0 && p.Y < Height())) return;
+  if (handled || !(p.X > 0 && p.X < ViewWidth() && p.Y > 0 && p.Y < ViewHeight())) return;
   DrawLandMarkSymbolOnCanvas(C, p.X, p.Y, L.Element, Fg, Bg, L.Size, L.Dir, L.Leng, Transp);
   if (WithCaption) DrawLandMarkCaption(C, p, L.Caption);
 }
