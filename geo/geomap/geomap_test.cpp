@@ -405,3 +405,101 @@ TEST(GeoMap, ScriptedMouseBoxCompletesOrAborts) {
   EXPECT_FALSE(m.MouseBox(x1, y1, x2, y2));
   app.Terminated = false;
 }
+
+// The rubber band: click, move, Ctrl-click to fix a segment, click to end.
+TEST(GeoMap, ScriptedRubberBandDrawsFixesAndErasesItsLine) {
+  TGeoMap m;
+  m.SetFrameStyle(QEL_qelbase::fsNone);
+  SetBlockImage(m, 800, 600);
+  m.SetMagnification(2);
+  m.SetTopLeft({100, 50});
+  m.SetMouseAction(QEL_qelbase::maRubberBand);
+  Application().PaintInvalid();  // the repaint asked for at creation, or it would wipe the lines
+  TBitmap before;
+  before.Assign(&m.Surface());
+  std::vector<std::pair<char, TPoint>> events;
+  m.OnBeginRubberBand = [&](TObject*, TPoint P) { events.push_back({'b', P}); };
+  m.OnContinueRubberBand = [&](TObject*, TPoint P) { events.push_back({'c', P}); };
+  m.OnEndRubberBand = [&](TObject*, TPoint P) { events.push_back({'e', P}); };
+  auto inverted = [&](int32_t x, int32_t y) { return m.Surface().Pixel(x, y) == (before.Pixel(x, y) ^ 0xFFFFFFu); };
+  auto& app = Application();
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft, 100, 100},
+                  {&m, mkUp, mbLeft, 0, 100, 100},
+                  {&m, mkMove, mbLeft, 0, 160, 100},
+                  {&m, mkMove, mbLeft, 0, 200, 100}});
+  app.ProcessMessages();
+  EXPECT_TRUE(m.RubberBandActive());
+  EXPECT_TRUE(inverted(150, 100));   // on the line to (200, 100)
+  EXPECT_FALSE(inverted(200, 100));  // its end point is not drawn
+  EXPECT_FALSE(inverted(150, 101));
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft | ssCtrl, 200, 100},
+                  {&m, mkUp, mbLeft, ssCtrl, 200, 100},
+                  {&m, mkMove, mbLeft, 0, 200, 180},
+                  {&m, mkMove, mbLeft, 0, 200, 300},
+                  {&m, mkDown, mbLeft, ssLeft, 200, 300},
+                  {&m, mkUp, mbLeft, 0, 200, 300}});
+  app.ProcessMessages();
+  EXPECT_FALSE(m.RubberBandActive());
+  EXPECT_TRUE(inverted(150, 100));   // the fixed segment stays
+  EXPECT_FALSE(inverted(200, 150));  // the running one is erased
+  EXPECT_FALSE(inverted(200, 250));
+  EXPECT_FALSE(inverted(200, 120));  // nothing left between the old start and the continuing point
+  // Image pixels under the mouse: control / 2 + (100, 50).
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], (std::pair<char, TPoint>{'b', {150, 100}}));
+  EXPECT_EQ(events[1], (std::pair<char, TPoint>{'c', {200, 100}}));
+  EXPECT_EQ(events[2], (std::pair<char, TPoint>{'e', {200, 200}}));
+  EXPECT_EQ(m.TopLeft(), (TPoint{100, 50}));
+  EXPECT_EQ(m.Magnification(), 2.0);
+  // The right button does nothing to it.
+  app.PostScript({{&m, mkDown, mbRight, ssRight, 10, 10}, {&m, mkUp, mbRight, 0, 10, 10}});
+  app.ProcessMessages();
+  EXPECT_FALSE(m.RubberBandActive());
+}
+
+TEST(GeoMap, ScriptedWheelFiresItsEventsAndLeavesTheView) {
+  TGeoMap m;
+  SetBlockImage(m, 800, 600);
+  m.SetTopLeft({30, 40});
+  std::vector<std::string> seen;
+  bool handle = false;
+  m.OnMouseWheel = [&](TObject*, TShiftState, int32_t d, int32_t, int32_t, bool& h) {
+    seen.push_back("wheel " + std::to_string(d));
+    h = handle;
+  };
+  m.OnMouseWheelUp = [&](TObject*, TShiftState s, TPoint p, bool& h) {
+    seen.push_back("up " + std::to_string(p.X) + "," + std::to_string(p.Y) + (s & ssCtrl ? " ctrl" : ""));
+    h = true;
+  };
+  m.OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool&) { seen.push_back("down"); };
+  auto& app = Application();
+  app.PostWheelEvent(&m, ssCtrl, 120, 17, 23);
+  app.PostWheelEvent(&m, 0, -240, 5, 5);
+  app.ProcessMessages();
+  handle = true;
+  app.PostWheelEvent(&m, 0, 120, 5, 5);
+  app.ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<std::string>{"wheel 120", "up 17,23 ctrl", "wheel -240", "down", "wheel 120"}));
+  EXPECT_EQ(m.TopLeft(), (TPoint{30, 40}));
+  EXPECT_EQ(m.Magnification(), 1.0);
+}
+
+TEST(GeoMap, ImageLoadingReportsProgress) {
+  TGeoMap src;
+  SetBlockImage(src, 64, 48);
+  for (const char* ext : {".jpg", ".bmp", ".png"}) {
+    const std::string f = TempName(std::string("progress") + ext);
+    src.MapImage().SaveToFile(f);
+    TGeoMap m;
+    std::vector<TProgressStage> stages;
+    m.OnDataLoading = [&](TObject* sender, TProgressStage s, uint8_t) {
+      EXPECT_EQ(sender, &m);
+      stages.push_back(s);
+    };
+    m.SetMapImgName(f);
+    std::filesystem::remove(f);
+    ASSERT_GE(stages.size(), 2u) << ext;
+    EXPECT_EQ(stages.front(), psStarting) << ext;
+    EXPECT_EQ(stages.back(), psEnding) << ext;
+  }
+}
