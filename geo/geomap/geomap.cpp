@@ -311,7 +311,7 @@ void TGeoMap::DrawPicture(TCanvas& C, bool ForScreen) {
     C.Font().SetColor(color_frame_);
     C.TextOut(10, 10, empty_msg_);
   } else if (Visible() || !ForScreen) {
-    C.Rectangle(all);
+    FillAroundImage(C);
     const TStretchMode sm = anti_alias_ ? smSmooth : smNearest;
     // Copies use the cache when it fits their scale but never rebuild it:
     // the view would pay for a print at another scale on its next repaint.
@@ -325,7 +325,10 @@ void TGeoMap::DrawPicture(TCanvas& C, bool ForScreen) {
     }
     C.SetCopyMode(cmSrcCopy);
     if (cache_mag_ != mag_ || cache_aa_ != anti_alias_) {
-      C.SetStretchMode(sm);
+      // Smoothing averages the image pixels a screen pixel covers; enlarged,
+      // a screen pixel covers part of one image pixel and averaging would
+      // only blur the edges between them, at several times the cost.
+      C.SetStretchMode(mag_ < 1 ? sm : smNearest);
       C.CopyRect(all, image_.Canvas(),
                  {top_left_.X, top_left_.Y, Rnd(vw / mag_ + top_left_.X), Rnd(vh / mag_ + top_left_.Y)});
     } else {
@@ -341,6 +344,28 @@ void TGeoMap::DrawPicture(TCanvas& C, bool ForScreen) {
   }
   if (ForScreen)
     QEL_qelbase::DrawFrame(C, frame_style_, 0, 0, vw - 1, vh - 1, 0xFFFFFF, 0xC0C0C0, 0x808080, 0, 0);
+}
+
+// The background shows only beside the image; filling the whole picture
+// first would write every pixel twice. The strips reach a few pixels into
+// the image (rounding of the stretched source rectangle can move its edge
+// by up to half an image pixel), where the image copy overwrites them.
+void TGeoMap::FillAroundImage(TCanvas& C) {
+  const int32_t vw = ViewWidth(), vh = ViewHeight();
+  const double margin = std::ceil(mag_) + 2;
+  const double ix0 = -top_left_.X * mag_ + margin, ix1 = (img_w_ - static_cast<double>(top_left_.X)) * mag_ - margin;
+  const double iy0 = -top_left_.Y * mag_ + margin, iy1 = (img_h_ - static_cast<double>(top_left_.Y)) * mag_ - margin;
+  auto clampX = [&](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), 0.0, static_cast<double>(vw))); };
+  auto clampY = [&](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), 0.0, static_cast<double>(vh))); };
+  const int32_t x0 = clampX(ix0), x1 = std::max(x0, clampX(ix1)), y0 = clampY(iy0), y1 = std::max(y0, clampY(iy1));
+  if (x0 >= x1 || y0 >= y1) {
+    C.Rectangle(0, 0, vw, vh);
+    return;
+  }
+  C.FillRect({0, 0, vw, y0});
+  C.FillRect({0, y1, vw, vh});
+  C.FillRect({0, y0, x0, y1});
+  C.FillRect({x1, y0, vw, y1});
 }
 
 void TGeoMap::DrawImagePolyline(TCanvas& C, const std::vector<TPoint>& ImagePoints) {

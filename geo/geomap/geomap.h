@@ -118,6 +118,8 @@ class TGeoMap : public QEL_platform::TCustomControl {
   void SetAllowPan(bool Value);
   TMouseActMode MouseAction() const { return mouse_action_; }
   void SetMouseAction(TMouseActMode Value) { mouse_action_ = Value; }
+  // Smooth scaling of reduced views (area averaging); enlarged views are
+  // nearest-pixel either way.
   bool AntiAlias() const { return anti_alias_; }
   void SetAntiAlias(bool Value);
   double CacheMagLimit() const { return cache_mag_limit_; }
@@ -345,6 +347,7 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // and pan offset onto C (the buffer, or a copy's bitmap).
   void DrawPicture(TCanvas& C, bool ForScreen);
   // The image rectangle Src at Scale onto Target at (X, Y).
+  void FillAroundImage(TCanvas& C);
   void RenderPart(TCanvas& Target, int32_t X, int32_t Y, double Scale, TRect Src);
   void XorLine(TPoint A, TPoint B);
   void CheckImageSize(int32_t W, int32_t H) const;

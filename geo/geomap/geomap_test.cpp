@@ -503,3 +503,37 @@ TEST(GeoMap, ImageLoadingReportsProgress) {
     EXPECT_EQ(stages.back(), psEnding) << ext;
   }
 }
+
+// The background is filled only beside the image: whatever the scale and
+// offset, the picture equals the image copied over a fully filled background.
+TEST(GeoMap, BackgroundBesideTheImageMatchesAFullFill) {
+  TGeoMap m;
+  m.SetFrameStyle(QEL_qelbase::fsNone);
+  m.SetBounds(0, 0, 160, 120);
+  SetBlockImage(m, 90, 70);
+  for (bool aa : {false, true})
+    for (double mag : {0.5, 0.8, 1.0, 1.37, 2.5, 4.0})
+      for (TPoint t : {TPoint{0, 0}, TPoint{-13, 7}, TPoint{50, 40}, TPoint{-200, 0}, TPoint{95, -3}}) {
+        m.SetSuppressPaint(true);
+        m.SetAntiAlias(aa);
+        m.SetMagnification(mag);
+        m.SetTopLeft(t);
+        m.SetSuppressPaint(false);
+        TBitmap want(160, 120, pf15bit);
+        want.Canvas().Brush().SetColor(0xC0C0C0);
+        want.Canvas().FillRect({0, 0, 160, 120});
+        if (m.CacheMag() == mag) {
+          const int32_t sx = static_cast<int32_t>(std::nearbyint(mag * t.X)), sy = static_cast<int32_t>(std::nearbyint(mag * t.Y));
+          want.Canvas().CopyRect({0, 0, 160, 120}, m.ScaledCache().Canvas(), {sx, sy, sx + 160, sy + 120});
+        } else {
+          want.Canvas().SetStretchMode(aa && mag < 1 ? smSmooth : smNearest);
+          want.Canvas().CopyRect({0, 0, 160, 120}, m.MapImage().Canvas(),
+                                 {t.X, t.Y, static_cast<int32_t>(std::nearbyint(160 / mag + t.X)),
+                                  static_cast<int32_t>(std::nearbyint(120 / mag + t.Y))});
+        }
+        int differing = 0;
+        for (int32_t y = 0; y < 120; ++y)
+          for (int32_t x = 0; x < 160; ++x) differing += m.Surface().Pixel(x, y) != want.Pixel(x, y);
+        EXPECT_EQ(differing, 0) << "mag " << mag << " at (" << t.X << ", " << t.Y << ") aa " << aa;
+      }
+}

@@ -38,12 +38,24 @@ void DrawLandMarkSymbolOnCanvas(TCanvas& C, int32_t X, int32_t Y, TLandMarkEleme
   switch (Element) {
     case lmCross:
       if (!Transp) {
-        C.Pen().SetColor(ColorBg);
-        for (int dx = -1; dx <= 1; ++dx)
-          for (int dy = -1; dy <= 1; ++dy) {
-            Line(C, X + dx, Y + dy - S, X + dx, Y + dy + S + 1);
-            Line(C, X + dx - S, Y + dy, X + dx + S + 1, Y + dy);
-          }
+        // The background is the cross drawn nine times, shifted by one pixel
+        // each way: two bars three pixels wide. With a plain copying pen the
+        // bars are filled at once (the same pixels, without walking 18
+        // lines); other pen modes combine every line as drawn.
+        if (S >= 0 && C.Pen().Mode() == pmCopy && C.Pen().Style() == psSolid && C.Pen().Width() <= 1) {
+          const TColor brush = C.Brush().Color();
+          C.Brush().SetColor(ColorBg);
+          C.FillRect({X - 1, Y - S - 1, X + 2, Y + S + 2});
+          C.FillRect({X - S - 1, Y - 1, X + S + 2, Y + 2});
+          C.Brush().SetColor(brush);
+        } else {
+          C.Pen().SetColor(ColorBg);
+          for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+              Line(C, X + dx, Y + dy - S, X + dx, Y + dy + S + 1);
+              Line(C, X + dx - S, Y + dy, X + dx + S + 1, Y + dy);
+            }
+        }
       }
       C.Pen().SetColor(ColorFg);
       Line(C, X, Y - S, X, Y + S + 1);
