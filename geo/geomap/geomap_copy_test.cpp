@@ -132,6 +132,13 @@ TEST(GeoMapCopy, PrintItTilesFitsAndRefuses) {
   LoadPNGFromFile(p, Printer().PageFiles()[2]);
   EXPECT_EQ(p.Pixel(10 + 69, 10 + 179), m.MapImage().Pixel(290 + 69, 179));
   EXPECT_EQ(p.Pixel(10 + 70, 10), clWhite);  // the last tile is narrower
+  // A fractional scale: 207 image pixels per page are 145 printer pixels,
+  // never more than the page holds.
+  m.PrintIt(0.7);
+  ASSERT_EQ(Printer().PageFiles().size(), 2u);
+  LoadPNGFromFile(p, Printer().PageFiles()[0]);
+  EXPECT_NE(p.Pixel(10 + 144, 20), clWhite);
+  EXPECT_EQ(p.Pixel(10 + 145, 20), clWhite);
   // Scale 0 fits one page: 145 / 360 across.
   m.PrintIt(0);
   ASSERT_EQ(Printer().PageFiles().size(), 1u);

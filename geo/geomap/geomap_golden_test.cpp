@@ -110,7 +110,7 @@ TEST(GeoMapGolden, UTMGridLinesAtTheirPixels) {
     double Mag;
     TPoint TopLeft;
   };
-  for (TView v : {TView{1, {0, 0}}, TView{2, {30, 20}}, TView{0.5, {0, 0}}}) {
+  for (TView v : {TView{1, {0, 0}}, TView{2, {30, 20}}, TView{0.5, {0, 0}}, TView{1, {-40, -30}}}) {
     m.SetMagnification(v.Mag);
     m.SetTopLeft(v.TopLeft);
     m.SetSuppressPaint(false);
@@ -134,5 +134,9 @@ TEST(GeoMapGolden, UTMGridLinesAtTheirPixels) {
     const int32_t right = ctl(200)(v.TopLeft.X), bottom = ctl(200)(v.TopLeft.Y);
     if (right + 5 < 500) EXPECT_EQ(s.Pixel(right + 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
     if (bottom + 5 < 400) EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), bottom + 5), 0xC0C0C0u) << v.Mag;
+    // And before its left and top edges when it is panned away from the corner.
+    const int32_t left = ctl(0)(v.TopLeft.X), top = ctl(0)(v.TopLeft.Y);
+    if (left >= 5) EXPECT_EQ(s.Pixel(left - 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
+    if (top >= 5) EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), top - 5), 0xC0C0C0u) << v.Mag;
   }
 }

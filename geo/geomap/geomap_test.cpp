@@ -432,8 +432,9 @@ TEST(GeoMap, ScriptedRubberBandDrawsFixesAndErasesItsLine) {
   EXPECT_TRUE(inverted(150, 100));   // on the line to (200, 100)
   EXPECT_FALSE(inverted(200, 100));  // its end point is not drawn
   EXPECT_FALSE(inverted(150, 101));
-  app.PostScript({{&m, mkDown, mbLeft, ssLeft | ssCtrl, 200, 100},
-                  {&m, mkUp, mbLeft, ssCtrl, 200, 100},
+  // The Ctrl-click lands a little beyond the last move.
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft | ssCtrl, 205, 100},
+                  {&m, mkUp, mbLeft, ssCtrl, 205, 100},
                   {&m, mkMove, mbLeft, 0, 200, 180},
                   {&m, mkMove, mbLeft, 0, 200, 300},
                   {&m, mkDown, mbLeft, ssLeft, 200, 300},
@@ -443,11 +444,12 @@ TEST(GeoMap, ScriptedRubberBandDrawsFixesAndErasesItsLine) {
   EXPECT_TRUE(inverted(150, 100));   // the fixed segment stays
   EXPECT_FALSE(inverted(200, 150));  // the running one is erased
   EXPECT_FALSE(inverted(200, 250));
-  EXPECT_FALSE(inverted(200, 120));  // nothing left between the old start and the continuing point
+  EXPECT_FALSE(inverted(200, 120));
+  EXPECT_FALSE(inverted(202, 100));  // nothing between the last move and the Ctrl-click
   // Image pixels under the mouse: control / 2 + (100, 50).
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0], (std::pair<char, TPoint>{'b', {150, 100}}));
-  EXPECT_EQ(events[1], (std::pair<char, TPoint>{'c', {200, 100}}));
+  EXPECT_EQ(events[1], (std::pair<char, TPoint>{'c', {202, 100}}));
   EXPECT_EQ(events[2], (std::pair<char, TPoint>{'e', {200, 200}}));
   EXPECT_EQ(m.TopLeft(), (TPoint{100, 50}));
   EXPECT_EQ(m.Magnification(), 2.0);
