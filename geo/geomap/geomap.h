@@ -26,6 +26,8 @@
 //   uses one line per degree instead of looping for ever.
 // - The zoom-drag factor is kept above 1/64 so the magnification stays
 //   positive however far the mouse is dragged.
+// - UTM grid lines end at the image's edges wherever the image has been
+//   panned to, not at a box fixed at the control's origin.
 #pragma once
 
 #include <array>
