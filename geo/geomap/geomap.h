@@ -187,6 +187,20 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // The visible picture with a black frame, to the platform clipboard.
   void CopyToClipboard();
 
+  // The calibration's model, UTM zone and hemisphere as properties of the
+  // view: setting one refits and repaints.
+  TCalibModel CalibModel() const { return calib_->CalibModel(); }
+  void SetCalibModel(TCalibModel Value);
+  int32_t UTMZone() const { return calib_->GetUTMZone(); }
+  void SetUTMZone(int32_t Value);
+  THemisphere UTMHemisphere() const { return calib_->GetUTMHemisphere(); }
+  void SetUTMHemisphere(THemisphere Value);
+  // The calibration file last loaded by name. Setting it loads the first
+  // calibration of an existing file with its image; a missing file empties
+  // the view (no image name, size 0) and leaves the name as it was.
+  const std::string& CalDatName() const { return cal_dat_name_; }
+  void SetCalDatName(const std::string& FileName);
+
   // Reads the calibration DataID (the first one when empty) like
   // TGeoCalibration::LoadCalDataFromXML, then loads the map image it names
   // (through OnMapImageRequest like MapImgName) and refits with the image's
@@ -409,6 +423,7 @@ class TGeoMap : public QEL_platform::TCustomControl {
   TPoint zoom_start_{0, 0}, zoom_cur_{0, 0};
   bool rb_on_ = false;
   TPoint rb_start_{0, 0}, rb_end_{0, 0};
+  std::string cal_dat_name_;
   // Set while a copy is drawn: its size (0: the control's).
   int32_t view_w_ = 0, view_h_ = 0;
 };

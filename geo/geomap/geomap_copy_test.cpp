@@ -193,6 +193,20 @@ TEST(GeoMapEmpty, BlankMapGridCalibrationAndImage) {
   int grey = 0;
   for (int y = 31; y < 40; ++y) grey += img.Pixel(50, y) == clSilver;
   EXPECT_GT(grey, 0);
+  // The pair loads again by the calibration's file name, image included.
+  TGeoMap again;
+  again.SetCalDatName(base + ".xml");
+  EXPECT_EQ(again.CalDatName(), base + ".xml");
+  EXPECT_EQ(again.MapImgName(), base + ".bmp");
+  EXPECT_EQ(again.MapWidth(), 100);
+  EXPECT_EQ(again.CalibModel(), cmBiquadraticPn);
+  EXPECT_EQ(again.Calibration().Data().NumCalPoints, 9);
+  again.SetCalibModel(cmEquiRect);
+  EXPECT_EQ(again.Calibration().CalibModel(), cmEquiRect);
+  again.SetCalDatName(base + ".missing.xml");
+  EXPECT_EQ(again.CalDatName(), base + ".xml");
+  EXPECT_EQ(again.MapImgName(), "");
+  EXPECT_EQ(again.MapWidth(), 0);
   std::filesystem::remove(base + ".bmp");
   std::filesystem::remove(base + ".xml");
 }

@@ -1,8 +1,10 @@
 // Blank maps: an image with a labelled latitude/longitude grid and the
 // calibration that ties it to the earth, written as a pair of files and
-// loaded into the view; and loading a calibration together with its image.
+// loaded into the view; loading a calibration together with its image; and
+// the calibration's settings as properties of the view.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 #include <qel/base/filesys/filesys_paths.h>
@@ -40,6 +42,32 @@ bool TGeoMap::LoadCalDataFromXML(const std::string& FileName, const std::string&
   calib_->RecalcCalibration();
   Changed();
   return result;
+}
+
+void TGeoMap::SetCalibModel(TCalibModel Value) {
+  calib_->SetCalibModel(Value);
+  Changed();
+}
+
+void TGeoMap::SetUTMZone(int32_t Value) {
+  calib_->SetUTMZone(Value);
+  Changed();
+}
+
+void TGeoMap::SetUTMHemisphere(THemisphere Value) {
+  calib_->SetUTMHemisphere(Value);
+  Changed();
+}
+
+void TGeoMap::SetCalDatName(const std::string& FileName) {
+  if (std::filesystem::is_regular_file(FileName)) {
+    cal_dat_name_ = FileName;
+    (void)LoadCalDataFromXML(FileName, "");  // false also for reference points alone
+  } else {
+    img_name_.clear();
+    img_w_ = img_h_ = 0;
+  }
+  Changed();
 }
 
 void TGeoMap::CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
