@@ -19,12 +19,22 @@ std::string Write(const TGeoMap& m) {
   return s.DataString();
 }
 
+// One map for the reading and one for the reading back, kept for the whole
+// run: a control is costly to make (its surface), and the list is put back
+// to its starting state before every input anyway.
+TGeoMap& Map(int Which) {
+  static TGeoMap maps[2];
+  TGeoMap& m = maps[Which];
+  m.SetSuppressPaint(true);
+  m.RemoveAllLandMarks();
+  return m;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  TGeoMap m;
-  m.SetSuppressPaint(true);
+  TGeoMap& m = Map(0);
   m.AddLandMark(1, 2, 3);
   const TLandMark before = m.LandMarkData(1);
   TStringStream s(input);
@@ -33,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::string first = Write(m);
-  TGeoMap again;
-  again.SetSuppressPaint(true);
+  TGeoMap& again = Map(1);
   TStringStream s2(first);
   if (!again.ReadLandMarksFromStream(s2, "f") || again.NumLandMarks() != m.NumLandMarks()) abort();
   if (Write(again) != first) abort();

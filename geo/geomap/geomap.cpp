@@ -18,6 +18,7 @@ using QEL_qelbase::maNone;
 using QEL_qelbase::maPan;
 using QEL_qelbase::maPanHoriz;
 using QEL_qelbase::maPanVert;
+using QEL_qelbase::maRubberBand;
 using QEL_qelbase::maZoomDrag;
 using QEL_qelbase::maZoomWind;
 
@@ -45,6 +46,8 @@ double AutoLinesPerUnit(double Span) {
 }
 
 }  // namespace
+
+int64_t TGeoMap::MaxMapPixels = kMaxMapPixels;
 
 TGeoMap::TGeoMap(TComponent* AOwner) : TCustomControl(AOwner), calib_(new TGeoCalibration(this)) {
   SetBounds(0, 0, 500, 400);
@@ -144,9 +147,9 @@ TPoint TGeoMap::MapImageToControl(TPoint P) const {
 // --- images -------------------------------------------------------------------
 
 void TGeoMap::CheckImageSize(int32_t W, int32_t H) const {
-  if (static_cast<int64_t>(W) * H > kMaxMapPixels)
+  if (static_cast<int64_t>(W) * H > MaxMapPixels)
     throw EQELGeoMapError("Component \"" + Name() + "\": Cannot use map image, maximum of " +
-                          std::to_string(kMaxMapPixels) + " pixels exceeded (size of map is " +
+                          std::to_string(MaxMapPixels) + " pixels exceeded (size of map is " +
                           std::to_string(W) + " x " + std::to_string(H) + ")");
 }
 
@@ -170,14 +173,24 @@ void TGeoMap::SetMapImgName(const std::string& Name) {
     std::string ext = LowerExt(file);
     TBitmap loaded;
     bool have = true;
+    // The bitmap and PNG readers have no stages of their own: they report
+    // their start and end so a progress display still opens and closes.
+    auto whole = [&](auto Load) {
+      if (OnDataLoading) OnDataLoading(this, psStarting, 0);
+      Load();
+      if (OnDataLoading) OnDataLoading(this, psEnding, 100);
+    };
     if (ext == ".jpg" || ext == ".jpeg") {
       TJPEGImage jpeg;
+      jpeg.OnProgress = [this](TObject*, TProgressStage Stage, uint8_t Percent) {
+        if (OnDataLoading) OnDataLoading(this, Stage, Percent);
+      };
       jpeg.LoadFromFile(file);
       loaded.Assign(&jpeg);
     } else if (ext == ".bmp") {
-      loaded.LoadFromFile(file);
+      whole([&] { loaded.LoadFromFile(file); });
     } else if (ext == ".png") {
-      LoadPNGFromFile(loaded, file);
+      whole([&] { LoadPNGFromFile(loaded, file); });
     } else {
       have = false;
     }
@@ -282,10 +295,14 @@ void TGeoMap::Paint() {
 void TGeoMap::ConstructInternalMapImg() {
   if (buffer_.Height() < Height() || buffer_.Width() < Width())
     buffer_.SetSize(std::max(buffer_.Width(), Width()), std::max(buffer_.Height(), Height()));
-  TCanvas& C = buffer_.Canvas();
+  DrawPicture(buffer_.Canvas(), true);
+}
+
+void TGeoMap::DrawPicture(TCanvas& C, bool ForScreen) {
+  const int32_t vw = ViewWidth(), vh = ViewHeight();
   C.Pen().SetStyle(psSolid);
   C.Pen().SetMode(pmCopy);
-  const TRect all{0, 0, Width(), Height()};
+  const TRect all{0, 0, vw, vh};
   C.Brush().SetStyle(bsSolid);
   C.Brush().SetColor(color_back_);
   C.Pen().SetColor(color_back_);
@@ -293,10 +310,12 @@ void TGeoMap::ConstructInternalMapImg() {
     C.Rectangle(all);
     C.Font().SetColor(color_frame_);
     C.TextOut(10, 10, empty_msg_);
-  } else if (Visible()) {
-    C.Rectangle(all);
+  } else if (Visible() || !ForScreen) {
+    FillAroundImage(C);
     const TStretchMode sm = anti_alias_ ? smSmooth : smNearest;
-    if ((cache_mag_ != mag_ || cache_aa_ != anti_alias_) && mag_ < cache_mag_limit_) {
+    // Copies use the cache when it fits their scale but never rebuild it:
+    // the view would pay for a print at another scale on its next repaint.
+    if (ForScreen && (cache_mag_ != mag_ || cache_aa_ != anti_alias_) && mag_ < cache_mag_limit_) {
       int32_t cw = std::max(1, Rnd(img_w_ * mag_)), ch = std::max(1, Rnd(img_h_ * mag_));
       cache_.SetSize(cw, ch);
       cache_.Canvas().SetStretchMode(sm);
@@ -304,14 +323,18 @@ void TGeoMap::ConstructInternalMapImg() {
       cache_mag_ = mag_;
       cache_aa_ = anti_alias_;
     }
-    if (cache_mag_ != mag_) {
-      C.SetStretchMode(sm);
+    C.SetCopyMode(cmSrcCopy);
+    if (cache_mag_ != mag_ || cache_aa_ != anti_alias_) {
+      // Smoothing averages the image pixels a screen pixel covers; enlarged,
+      // a screen pixel covers part of one image pixel and averaging would
+      // only blur the edges between them, at several times the cost.
+      C.SetStretchMode(mag_ < 1 ? sm : smNearest);
       C.CopyRect(all, image_.Canvas(),
-                 {top_left_.X, top_left_.Y, Rnd(Width() / mag_ + top_left_.X), Rnd(Height() / mag_ + top_left_.Y)});
+                 {top_left_.X, top_left_.Y, Rnd(vw / mag_ + top_left_.X), Rnd(vh / mag_ + top_left_.Y)});
     } else {
       int32_t sx = Rnd(mag_ * top_left_.X), sy = Rnd(mag_ * top_left_.Y);
       C.SetStretchMode(smNearest);
-      C.CopyRect(all, cache_.Canvas(), {sx, sy, sx + Width(), sy + Height()});
+      C.CopyRect(all, cache_.Canvas(), {sx, sy, sx + vw, sy + vh});
     }
     if (OnBeforeRenderData) OnBeforeRenderData(this, C);
     if (show_grat_ != sgNone) DrawOverlay(C);
@@ -319,7 +342,30 @@ void TGeoMap::ConstructInternalMapImg() {
     if (OnDataRendered) OnDataRendered(this, C);
     DrawHighLight(C);
   }
-  QEL_qelbase::DrawFrame(C, frame_style_, 0, 0, Width() - 1, Height() - 1, 0xFFFFFF, 0xC0C0C0, 0x808080, 0, 0);
+  if (ForScreen)
+    QEL_qelbase::DrawFrame(C, frame_style_, 0, 0, vw - 1, vh - 1, 0xFFFFFF, 0xC0C0C0, 0x808080, 0, 0);
+}
+
+// The background shows only beside the image; filling the whole picture
+// first would write every pixel twice. The strips reach a few pixels into
+// the image (rounding of the stretched source rectangle can move its edge
+// by up to half an image pixel), where the image copy overwrites them.
+void TGeoMap::FillAroundImage(TCanvas& C) {
+  const int32_t vw = ViewWidth(), vh = ViewHeight();
+  const double margin = std::ceil(mag_) + 2;
+  const double ix0 = -top_left_.X * mag_ + margin, ix1 = (img_w_ - static_cast<double>(top_left_.X)) * mag_ - margin;
+  const double iy0 = -top_left_.Y * mag_ + margin, iy1 = (img_h_ - static_cast<double>(top_left_.Y)) * mag_ - margin;
+  auto clampX = [&](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), 0.0, static_cast<double>(vw))); };
+  auto clampY = [&](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), 0.0, static_cast<double>(vh))); };
+  const int32_t x0 = clampX(ix0), x1 = std::max(x0, clampX(ix1)), y0 = clampY(iy0), y1 = std::max(y0, clampY(iy1));
+  if (x0 >= x1 || y0 >= y1) {
+    C.Rectangle(0, 0, vw, vh);
+    return;
+  }
+  C.FillRect({0, 0, vw, y0});
+  C.FillRect({0, y1, vw, vh});
+  C.FillRect({0, y0, x0, y1});
+  C.FillRect({x1, y0, vw, y1});
 }
 
 void TGeoMap::DrawImagePolyline(TCanvas& C, const std::vector<TPoint>& ImagePoints) {
@@ -362,7 +408,7 @@ void TGeoMap::DrawParabolicGrid(TCanvas& C) {
         std::vector<TPoint> pts;
         const bool parallel = g.Kind == gtlParallel;
         const int32_t from = parallel ? top_left_.X : top_left_.Y;
-        const double to = parallel ? Width() / mag_ + top_left_.X : Height() / mag_ + top_left_.Y;
+        const double to = parallel ? ViewWidth() / mag_ + top_left_.X : ViewHeight() / mag_ + top_left_.Y;
         for (int32_t i = from;; ++i) {
           int32_t v = Rnd(k[2] + k[3] * i + k[4] * static_cast<double>(i) * i);
           pts.push_back(parallel ? TPoint{i, v} : TPoint{v, i});
@@ -423,11 +469,19 @@ void TGeoMap::DrawUTMGrid(TCanvas& C) {
   // lines; keep the count to what a screen can show.
   if ((std::fabs(nTL - nBL) + std::fabs(eBR - eBL)) * h > 20000) return;
   C.Pen().SetColor(color_grat_);
+  // Lines end at the image's edges where the image shows, wherever it has
+  // been panned to (a box fixed at the control's origin would let them run
+  // past the right and bottom edges of a panned image), and at the edges of
+  // the picture.
+  const double bx0 = std::max(0.0, -top_left_.X * mag_), by0 = std::max(0.0, -top_left_.Y * mag_);
+  const double bx1 = std::min<double>(ViewWidth(), (img_w_ - static_cast<double>(top_left_.X)) * mag_);
+  const double by1 = std::min<double>(ViewHeight(), (img_h_ - static_cast<double>(top_left_.Y)) * mag_);
+  if (!(bx1 > bx0 && by1 > by0)) return;
   QEL_sline::TSLine line;
   auto draw = [&](TPoint P1, TPoint P2) {
     if (P1 == P2 || !line.LineFrom2Points(P1.X, P1.Y, P2.X, P2.Y)) return;
     double x1, y1, x2, y2;
-    if (line.ClipBox(0, 0, img_w_ * mag_, img_h_ * mag_, x1, y1, x2, y2)) {
+    if (line.ClipBox(bx0, by0, bx1, by1, x1, y1, x2, y2)) {
       C.MoveTo(Rnd(x1), Rnd(y1));
       C.LineTo(Rnd(x2), Rnd(y2));
     }
@@ -499,6 +553,15 @@ void TGeoMap::XorRect(TPoint A, TPoint B) {
   C.Brush().SetStyle(bsSolid);
 }
 
+void TGeoMap::XorLine(TPoint A, TPoint B) {
+  TCanvas& C = Canvas();
+  C.Pen().SetMode(pmXor);
+  C.Pen().SetColor(0xFFFFFF);
+  C.MoveTo(A.X, A.Y);
+  C.LineTo(B.X, B.Y);
+  C.Pen().SetMode(pmCopy);
+}
+
 void TGeoMap::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   last_click_ = ControlToMapImage({X, Y});
   if (box_state_ == 1) {
@@ -513,6 +576,23 @@ void TGeoMap::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32
       Y <= Height()) {
     zoom_wind_ = true;
     zoom_start_ = zoom_cur_ = {X, Y};
+  }
+  if (mouse_action_ == maRubberBand && Button == mbLeft) {
+    if ((Shift & ssCtrl) != 0 && rb_on_) {
+      if (OnContinueRubberBand) OnContinueRubberBand(this, last_click_);
+      // The segment drawn so far stays; the next one starts here. Moving
+      // the end too keeps the next erase from drawing a line that was
+      // never there.
+      rb_start_ = rb_end_ = {X, Y};
+    } else if (!rb_on_) {
+      rb_on_ = true;
+      if (OnBeginRubberBand) OnBeginRubberBand(this, last_click_);
+      rb_start_ = rb_end_ = {X, Y};
+    } else {
+      rb_on_ = false;
+      XorLine(rb_start_, rb_end_);
+      if (OnEndRubberBand) OnEndRubberBand(this, last_click_);
+    }
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
@@ -573,6 +653,13 @@ void TGeoMap::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         DoZoomPanEvent();
       }
       break;
+    case maRubberBand:
+      if (rb_on_) {
+        XorLine(rb_start_, rb_end_);
+        rb_end_ = {X, Y};
+        XorLine(rb_start_, rb_end_);
+      }
+      break;
     default:
       break;
   }
@@ -613,6 +700,15 @@ void TGeoMap::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t
   if (mouse_action_ == maPan || mouse_action_ == maPanHoriz || mouse_action_ == maPanVert ||
       mouse_action_ == maZoomDrag)
     ZoomStateOnStack();
+}
+
+bool TGeoMap::MouseWheel(TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) {
+  bool handled = TCustomControl::MouseWheel(Shift, WheelDelta, X, Y);
+  if (!handled) {
+    if (WheelDelta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, Shift, {X, Y}, handled);
+    if (WheelDelta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, Shift, {X, Y}, handled);
+  }
+  return handled;
 }
 
 }  // namespace QEL_geomap

@@ -26,6 +26,8 @@
 //   uses one line per degree instead of looping for ever.
 // - The zoom-drag factor is kept above 1/64 so the magnification stays
 //   positive however far the mouse is dragged.
+// - UTM grid lines end at the image's edges wherever the image has been
+//   panned to, not at a box fixed at the control's origin.
 #pragma once
 
 #include <array>
@@ -40,6 +42,7 @@
 #include <qel/geo/geomap/landmarks.h>
 #include <qel/platform/controls/controls.h>
 #include <qel/platform/graphics/graphics.h>
+#include <qel/platform/imaging/imaging.h>
 
 namespace QEL_geomap {
 
@@ -47,6 +50,7 @@ using QEL_platform::TBitmap;
 using QEL_platform::TCanvas;
 using QEL_platform::TColor;
 using QEL_platform::TPoint;
+using QEL_platform::TRect;
 using QEL_qelbase::TFrameStyle;
 using QEL_qelbase::TMouseActMode;
 using QEL_qelbase::TRectDouble;
@@ -64,9 +68,20 @@ enum TShowGrat : uint8_t { sgNone, sgPoints, sgLines, sgPointsAndLines, sgUTMGri
 using TRenderEvent = std::function<void(QEL_platform::TObject* Sender, TCanvas& Canvas)>;
 using TMapImgRequestEvent = std::function<void(QEL_platform::TObject* Sender, std::string& FileName)>;
 using TZoomPanEvent = std::function<void(QEL_platform::TObject* Sender)>;
+// APoint is the image pixel under the mouse.
+using TOnRubberBandActionEvent = std::function<void(QEL_platform::TObject* Sender, TPoint APoint)>;
+// Fired for a wheel turn that OnMouseWheel left unhandled; MousePos in
+// control pixels.
+using TMouseWheelUpDownEvent = std::function<void(QEL_platform::TObject* Sender, QEL_platform::TShiftState Shift,
+                                                  TPoint MousePos, bool& Handled)>;
+// Draws extra content on the blank image of CreateAndLoadEmptyMap.
+using TEmptyMapDrawProc = void (*)(QEL_platform::TObject* Sender, TCanvas& Canvas, double LatLow, double LongLow,
+                                   double LatHigh, double LongHigh, int32_t Width, int32_t Height);
 
 inline constexpr int64_t kMaxMapPixels = 3000000;
 inline constexpr int kZoomHistSize = 16;
+// Largest picture CopyToBMP and the printing routines render in one piece.
+inline constexpr int64_t kMaxRenderPixels = 100000000;
 
 class TGeoMap : public QEL_platform::TCustomControl {
  public:
@@ -81,6 +96,10 @@ class TGeoMap : public QEL_platform::TCustomControl {
   void SetMagnification(double Value);
   TPoint TopLeft() const { return top_left_; }
   void SetTopLeft(TPoint Value);
+
+  // Largest image the map accepts, kMaxMapPixels unless a program that
+  // knows it has the memory (a benchmark of big sheets) raises it.
+  static int64_t MaxMapPixels;
 
   int32_t MapWidth() const { return img_w_; }
   int32_t MapHeight() const { return img_h_; }
@@ -101,6 +120,8 @@ class TGeoMap : public QEL_platform::TCustomControl {
   void SetAllowPan(bool Value);
   TMouseActMode MouseAction() const { return mouse_action_; }
   void SetMouseAction(TMouseActMode Value) { mouse_action_ = Value; }
+  // Smooth scaling of reduced views (area averaging); enlarged views are
+  // nearest-pixel either way.
   bool AntiAlias() const { return anti_alias_; }
   void SetAntiAlias(bool Value);
   double CacheMagLimit() const { return cache_mag_limit_; }
@@ -165,6 +186,80 @@ class TGeoMap : public QEL_platform::TCustomControl {
   void ResizeMap(int32_t MaxSize);
   // The visible picture with a black frame, to the platform clipboard.
   void CopyToClipboard();
+
+  // The calibration's model, UTM zone and hemisphere as properties of the
+  // view: setting one refits and repaints.
+  TCalibModel CalibModel() const { return calib_->CalibModel(); }
+  void SetCalibModel(TCalibModel Value);
+  int32_t UTMZone() const { return calib_->GetUTMZone(); }
+  void SetUTMZone(int32_t Value);
+  THemisphere UTMHemisphere() const { return calib_->GetUTMHemisphere(); }
+  void SetUTMHemisphere(THemisphere Value);
+  // The calibration file last loaded by name. Setting it loads the first
+  // calibration of an existing file with its image; a missing file empties
+  // the view (no image name, size 0) and leaves the name as it was.
+  const std::string& CalDatName() const { return cal_dat_name_; }
+  void SetCalDatName(const std::string& FileName);
+
+  // Reads the calibration DataID (the first one when empty) like
+  // TGeoCalibration::LoadCalDataFromXML, then loads the map image it names
+  // (through OnMapImageRequest like MapImgName) and refits with the image's
+  // size. The result is that of the calibration load.
+  bool LoadCalDataFromXML(const std::string& FileName, const std::string& DataID);
+
+  // Makes a blank map with a latitude/longitude grid: the image (FileName
+  // with ".bmp") holds two frames 30 and 26 pixels inside its border and
+  // grey dashed parallels and meridians LatGridDist and LongGridDist
+  // degrees apart, labelled at both ends; DrawProc may add to it. A
+  // biquadratic calibration of nine points (FileName with ".xml") is written
+  // and loaded with the image. Reversed ranges are put in order, grid
+  // distances <= 0 become 1 degree, sizes below 100 become 100.
+  // A range of zero extent or a value that is not finite raises
+  // EQELGeoMapError before any file is written (the grid positions divide
+  // by the extent and the calibration would have no solution), and so does
+  // an image above the pixel limit. A grid distance finer than one
+  // line per pixel of the grid area is widened to that.
+  void CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
+                             double LongHigh, double LatGridDist, double LongGridDist, int32_t Width, int32_t Height,
+                             TEmptyMapDrawProc DrawProc = nullptr);
+
+  // Copies and prints. These render the map as the view draws it (image,
+  // overlay, landmarks, highlight; no frame) at any scale, without touching
+  // the view's own magnification, pan offset or scaled cache. A scale is in
+  // output pixels per image pixel; a part of the map is an image rectangle
+  // (corners in any order; beyond the image the background colour shows).
+  // A scale that is not positive or finite raises EQELGeoMapError, and so
+  // does a rendering above kMaxRenderPixels.
+  //
+  // CopyToBMP: the image rectangle (Left, Top)-(Right, Bottom) at Scale,
+  // drawn into Bitmap with its top-left corner at Pos; the bitmap grows to
+  // hold it (it never shrinks).
+  void CopyToBMP(TBitmap& Bitmap, const TPoint& Pos, double Scale, int32_t Left, int32_t Top, int32_t Right,
+                 int32_t Bottom);
+  // The whole map at magnification 1 to the platform clipboard.
+  void CopyEntireMapToClipboard();
+  // The size on paper (printer pixels) of the image rectangle Rect printed
+  // PrintWidth printer pixels wide: Width = PrintWidth and Height in the
+  // rectangle's proportion; both 0 for an empty rectangle or width.
+  void CalcExtentsOfPrint(const TRect& Rect, int32_t PrintWidth, int32_t& Width, int32_t& Height) const;
+  // On the current page of the open platform printer (EPrinter when it is
+  // not printing):
+  // - the whole map at Scale with its top-left corner at (X, Y); X and Y
+  //   return the page pixel just beyond its bottom-right corner;
+  // - the image rectangle Rect at (X, Y), PrintWidth printer pixels wide;
+  // - the image rectangle (Left, Top)-(Right, Bottom) at Pos, scaled by
+  //   ScalePercent printer pixels per 100 image pixels.
+  void CopyToOpenPrinter(int32_t& X, int32_t& Y, double Scale);
+  void CopyToOpenPrinter(const TRect& Rect, int32_t X, int32_t Y, int32_t PrintWidth);
+  void CopyToOpenPrinter(const TPoint& Pos, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom,
+                         int32_t ScalePercent);
+  // Prints the whole map as one document on the platform printer: at
+  // ScaleF printer pixels per image pixel, tiled over as many pages as it
+  // takes (left to right, then down), or fitted onto one page when ScaleF
+  // is 0. Pages keep a margin of half an inch. Without an image nothing is
+  // printed; a negative or non-finite ScaleF, or a scale that would take
+  // more than 1000 pages, raises EQELGeoMapError before anything is printed.
+  void PrintIt(double ScaleF);
 
   // Lets the user drag a rectangle: runs the application's message loop
   // until the box is completed (true; control pixels, ordered so that
@@ -232,18 +327,45 @@ class TGeoMap : public QEL_platform::TCustomControl {
   TRenderEvent OnDataRendered;
   TMapImgRequestEvent OnMapImageRequest;
   TZoomPanEvent OnZoomPan;
+  // Progress of reading and writing map images (JPEG in stages; bitmap and
+  // PNG files report their start and end).
+  QEL_platform::TProgressEvent OnDataLoading;
+  // The rubber band (MouseAction maRubberBand): a left click starts it and
+  // the next one ends it; a left click with Ctrl while it runs fixes the
+  // segment drawn so far and continues from there. Meanwhile a white XOR
+  // line follows the mouse on the control's surface.
+  TOnRubberBandActionEvent OnBeginRubberBand;
+  TOnRubberBandActionEvent OnContinueRubberBand;
+  TOnRubberBandActionEvent OnEndRubberBand;
+  bool RubberBandActive() const { return rb_on_; }
+  // The wheel: OnMouseWheel first; when that leaves it unhandled,
+  // OnMouseWheelUp (delta > 0, away from the user) or OnMouseWheelDown. The
+  // view itself neither pans nor zooms by the wheel.
+  TMouseWheelUpDownEvent OnMouseWheelUp;
+  TMouseWheelUpDownEvent OnMouseWheelDown;
 
   void MouseDown(QEL_platform::TMouseButton Button, QEL_platform::TShiftState Shift, int32_t X,
                  int32_t Y) override;
   void MouseMove(QEL_platform::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseUp(QEL_platform::TMouseButton Button, QEL_platform::TShiftState Shift, int32_t X,
                int32_t Y) override;
+  bool MouseWheel(QEL_platform::TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
 
  protected:
   void Paint() override;
 
  private:
   void TakeImage(const TBitmap& Bitmap, const std::string& Name);
+  // The size of the picture being drawn: the control's, or that of a copy.
+  int32_t ViewWidth() const { return view_w_ > 0 ? view_w_ : Width(); }
+  int32_t ViewHeight() const { return view_h_ > 0 ? view_h_ : Height(); }
+  // Draws the picture of ViewWidth x ViewHeight at the current magnification
+  // and pan offset onto C (the buffer, or a copy's bitmap).
+  void DrawPicture(TCanvas& C, bool ForScreen);
+  // The image rectangle Src at Scale onto Target at (X, Y).
+  void FillAroundImage(TCanvas& C);
+  void RenderPart(TCanvas& Target, int32_t X, int32_t Y, double Scale, TRect Src);
+  void XorLine(TPoint A, TPoint B);
   void CheckImageSize(int32_t W, int32_t H) const;
   void Changed();  // repaints unless suppressed
   void DrawOverlay(TCanvas& C);
@@ -299,6 +421,11 @@ class TGeoMap : public QEL_platform::TCustomControl {
   TPoint box_start_{0, 0}, box_cur_{0, 0}, box_end_{0, 0};
   bool zoom_wind_ = false;
   TPoint zoom_start_{0, 0}, zoom_cur_{0, 0};
+  bool rb_on_ = false;
+  TPoint rb_start_{0, 0}, rb_end_{0, 0};
+  std::string cal_dat_name_;
+  // Set while a copy is drawn: its size (0: the control's).
+  int32_t view_w_ = 0, view_h_ = 0;
 };
 
 }  // namespace QEL_geomap

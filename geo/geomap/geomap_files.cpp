@@ -22,6 +22,9 @@ void TGeoMap::SaveMap(const std::string& FileName, const std::string& DataID) {
   calib_->SetMapName(img_name_);
   calib_->SaveCalDataAsXML(QEL_filesys::StripExtension(FileName) + ".xml", DataID);
   TJPEGImage jpeg;  // quality 90
+  jpeg.OnProgress = [this](TObject*, TProgressStage Stage, uint8_t Percent) {
+    if (OnDataLoading) OnDataLoading(this, Stage, Percent);
+  };
   jpeg.Assign(&image_);
   jpeg.SaveToFile((fs::path(FileName).parent_path() / img_name_).string());
 }

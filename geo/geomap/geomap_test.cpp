@@ -3,47 +3,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <qel/platform/imaging/imaging.h>
+#include "geomap_test_util.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;
-
-namespace {
-
-// Colours that a 15-bit buffer stores unchanged.
-constexpr TColor kRed = 0x0000F8, kGreen = 0x00F800, kBlue = 0xF80000;
-
-// An image whose pixel colour encodes its position in 8-pixel blocks, so a
-// rendered pixel tells which image pixel it came from.
-void SetBlockImage(TGeoMap& M, int32_t W, int32_t H) {
-  TBitmap b(W, H);
-  for (int32_t y = 0; y < H; ++y)
-    for (int32_t x = 0; x < W; ++x) b.SetPixel(x, y, RGB(static_cast<uint8_t>((x & 31) * 8), static_cast<uint8_t>((y & 31) * 8), 0x80));
-  M.SetMapBitMap(b);
-}
-
-std::string TempName(const std::string& Leaf) {
-  return (std::filesystem::temp_directory_path() / ("qel_geomap_" + std::to_string(::getpid()) + "_" + Leaf)).string();
-}
-
-// A plate carree world on a 360 x 180 image: one pixel per degree.
-void CalibrateWorld(TGeoMap& M) {
-  TCalibData d;
-  d.Corners[gcoTopLeft] = {90, -180};
-  d.Corners[gcoBottomLeft] = {-90, -180};
-  d.Corners[gcoBottomRight] = {-90, 180};
-  d.Corners[gcoTopRight] = {90, 180};
-  const TCalPoint pts[] = {{60, -120, 60, 30}, {-60, -120, 60, 150}, {60, 120, 300, 30}, {0, 0, 180, 90}};
-  d.NumCalPoints = 4;
-  for (int i = 0; i < 4; ++i) d.CalPoints[static_cast<size_t>(i)] = pts[i];
-  M.Calibration().Assign(d, cmEquiRect);
-}
-
-}  // namespace
+using namespace geomap_test;
 
 TEST(GeoMap, DefaultsAndRefusedMagnification) {
   TGeoMap m;
@@ -437,4 +404,138 @@ TEST(GeoMap, ScriptedMouseBoxCompletesOrAborts) {
   app.Terminated = false;
   EXPECT_FALSE(m.MouseBox(x1, y1, x2, y2));
   app.Terminated = false;
+}
+
+// The rubber band: click, move, Ctrl-click to fix a segment, click to end.
+TEST(GeoMap, ScriptedRubberBandDrawsFixesAndErasesItsLine) {
+  TGeoMap m;
+  m.SetFrameStyle(QEL_qelbase::fsNone);
+  SetBlockImage(m, 800, 600);
+  m.SetMagnification(2);
+  m.SetTopLeft({100, 50});
+  m.SetMouseAction(QEL_qelbase::maRubberBand);
+  Application().PaintInvalid();  // the repaint asked for at creation, or it would wipe the lines
+  TBitmap before;
+  before.Assign(&m.Surface());
+  std::vector<std::pair<char, TPoint>> events;
+  m.OnBeginRubberBand = [&](TObject*, TPoint P) { events.push_back({'b', P}); };
+  m.OnContinueRubberBand = [&](TObject*, TPoint P) { events.push_back({'c', P}); };
+  m.OnEndRubberBand = [&](TObject*, TPoint P) { events.push_back({'e', P}); };
+  auto inverted = [&](int32_t x, int32_t y) { return m.Surface().Pixel(x, y) == (before.Pixel(x, y) ^ 0xFFFFFFu); };
+  auto& app = Application();
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft, 100, 100},
+                  {&m, mkUp, mbLeft, 0, 100, 100},
+                  {&m, mkMove, mbLeft, 0, 160, 100},
+                  {&m, mkMove, mbLeft, 0, 200, 100}});
+  app.ProcessMessages();
+  EXPECT_TRUE(m.RubberBandActive());
+  EXPECT_TRUE(inverted(150, 100));   // on the line to (200, 100)
+  EXPECT_FALSE(inverted(200, 100));  // its end point is not drawn
+  EXPECT_FALSE(inverted(150, 101));
+  // The Ctrl-click lands a little beyond the last move.
+  app.PostScript({{&m, mkDown, mbLeft, ssLeft | ssCtrl, 205, 100},
+                  {&m, mkUp, mbLeft, ssCtrl, 205, 100},
+                  {&m, mkMove, mbLeft, 0, 200, 180},
+                  {&m, mkMove, mbLeft, 0, 200, 300},
+                  {&m, mkDown, mbLeft, ssLeft, 200, 300},
+                  {&m, mkUp, mbLeft, 0, 200, 300}});
+  app.ProcessMessages();
+  EXPECT_FALSE(m.RubberBandActive());
+  EXPECT_TRUE(inverted(150, 100));   // the fixed segment stays
+  EXPECT_FALSE(inverted(200, 150));  // the running one is erased
+  EXPECT_FALSE(inverted(200, 250));
+  EXPECT_FALSE(inverted(200, 120));
+  EXPECT_FALSE(inverted(202, 100));  // nothing between the last move and the Ctrl-click
+  // Image pixels under the mouse: control / 2 + (100, 50).
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], (std::pair<char, TPoint>{'b', {150, 100}}));
+  EXPECT_EQ(events[1], (std::pair<char, TPoint>{'c', {202, 100}}));
+  EXPECT_EQ(events[2], (std::pair<char, TPoint>{'e', {200, 200}}));
+  EXPECT_EQ(m.TopLeft(), (TPoint{100, 50}));
+  EXPECT_EQ(m.Magnification(), 2.0);
+  // The right button does nothing to it.
+  app.PostScript({{&m, mkDown, mbRight, ssRight, 10, 10}, {&m, mkUp, mbRight, 0, 10, 10}});
+  app.ProcessMessages();
+  EXPECT_FALSE(m.RubberBandActive());
+}
+
+TEST(GeoMap, ScriptedWheelFiresItsEventsAndLeavesTheView) {
+  TGeoMap m;
+  SetBlockImage(m, 800, 600);
+  m.SetTopLeft({30, 40});
+  std::vector<std::string> seen;
+  bool handle = false;
+  m.OnMouseWheel = [&](TObject*, TShiftState, int32_t d, int32_t, int32_t, bool& h) {
+    seen.push_back("wheel " + std::to_string(d));
+    h = handle;
+  };
+  m.OnMouseWheelUp = [&](TObject*, TShiftState s, TPoint p, bool& h) {
+    seen.push_back("up " + std::to_string(p.X) + "," + std::to_string(p.Y) + (s & ssCtrl ? " ctrl" : ""));
+    h = true;
+  };
+  m.OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool&) { seen.push_back("down"); };
+  auto& app = Application();
+  app.PostWheelEvent(&m, ssCtrl, 120, 17, 23);
+  app.PostWheelEvent(&m, 0, -240, 5, 5);
+  app.ProcessMessages();
+  handle = true;
+  app.PostWheelEvent(&m, 0, 120, 5, 5);
+  app.ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<std::string>{"wheel 120", "up 17,23 ctrl", "wheel -240", "down", "wheel 120"}));
+  EXPECT_EQ(m.TopLeft(), (TPoint{30, 40}));
+  EXPECT_EQ(m.Magnification(), 1.0);
+}
+
+TEST(GeoMap, ImageLoadingReportsProgress) {
+  TGeoMap src;
+  SetBlockImage(src, 64, 48);
+  for (const char* ext : {".jpg", ".bmp", ".png"}) {
+    const std::string f = TempName(std::string("progress") + ext);
+    src.MapImage().SaveToFile(f);
+    TGeoMap m;
+    std::vector<TProgressStage> stages;
+    m.OnDataLoading = [&](TObject* sender, TProgressStage s, uint8_t) {
+      EXPECT_EQ(sender, &m);
+      stages.push_back(s);
+    };
+    m.SetMapImgName(f);
+    std::filesystem::remove(f);
+    ASSERT_GE(stages.size(), 2u) << ext;
+    EXPECT_EQ(stages.front(), psStarting) << ext;
+    EXPECT_EQ(stages.back(), psEnding) << ext;
+  }
+}
+
+// The background is filled only beside the image: whatever the scale and
+// offset, the picture equals the image copied over a fully filled background.
+TEST(GeoMap, BackgroundBesideTheImageMatchesAFullFill) {
+  TGeoMap m;
+  m.SetFrameStyle(QEL_qelbase::fsNone);
+  m.SetBounds(0, 0, 160, 120);
+  SetBlockImage(m, 90, 70);
+  for (bool aa : {false, true})
+    for (double mag : {0.5, 0.8, 1.0, 1.37, 2.5, 4.0})
+      for (TPoint t : {TPoint{0, 0}, TPoint{-13, 7}, TPoint{50, 40}, TPoint{-200, 0}, TPoint{95, -3}}) {
+        m.SetSuppressPaint(true);
+        m.SetAntiAlias(aa);
+        m.SetMagnification(mag);
+        m.SetTopLeft(t);
+        m.SetSuppressPaint(false);
+        TBitmap want(160, 120, pf15bit);
+        want.Canvas().Brush().SetColor(0xC0C0C0);
+        want.Canvas().FillRect({0, 0, 160, 120});
+        if (m.CacheMag() == mag) {
+          const int32_t sx = static_cast<int32_t>(std::nearbyint(mag * t.X)), sy = static_cast<int32_t>(std::nearbyint(mag * t.Y));
+          want.Canvas().CopyRect({0, 0, 160, 120}, m.ScaledCache().Canvas(), {sx, sy, sx + 160, sy + 120});
+        } else {
+          want.Canvas().SetStretchMode(aa && mag < 1 ? smSmooth : smNearest);
+          want.Canvas().CopyRect({0, 0, 160, 120}, m.MapImage().Canvas(),
+                                 {t.X, t.Y, static_cast<int32_t>(std::nearbyint(160 / mag + t.X)),
+                                  static_cast<int32_t>(std::nearbyint(120 / mag + t.Y))});
+        }
+        int differing = 0;
+        for (int32_t y = 0; y < 120; ++y)
+          for (int32_t x = 0; x < 160; ++x) differing += m.Surface().Pixel(x, y) != want.Pixel(x, y);
+        EXPECT_EQ(differing, 0) << "mag " << mag << " at (" << t.X << ", " << t.Y << ") aa " << aa;
+      }
 }

@@ -38,12 +38,24 @@ void DrawLandMarkSymbolOnCanvas(TCanvas& C, int32_t X, int32_t Y, TLandMarkEleme
   switch (Element) {
     case lmCross:
       if (!Transp) {
-        C.Pen().SetColor(ColorBg);
-        for (int dx = -1; dx <= 1; ++dx)
-          for (int dy = -1; dy <= 1; ++dy) {
-            Line(C, X + dx, Y + dy - S, X + dx, Y + dy + S + 1);
-            Line(C, X + dx - S, Y + dy, X + dx + S + 1, Y + dy);
-          }
+        // The background is the cross drawn nine times, shifted by one pixel
+        // each way: two bars three pixels wide. With a plain copying pen the
+        // bars are filled at once (the same pixels, without walking 18
+        // lines); other pen modes combine every line as drawn.
+        if (S >= 0 && C.Pen().Mode() == pmCopy && C.Pen().Style() == psSolid && C.Pen().Width() <= 1) {
+          const TColor brush = C.Brush().Color();
+          C.Brush().SetColor(ColorBg);
+          C.FillRect({X - 1, Y - S - 1, X + 2, Y + S + 2});
+          C.FillRect({X - S - 1, Y - 1, X + S + 2, Y + 2});
+          C.Brush().SetColor(brush);
+        } else {
+          C.Pen().SetColor(ColorBg);
+          for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+              Line(C, X + dx, Y + dy - S, X + dx, Y + dy + S + 1);
+              Line(C, X + dx - S, Y + dy, X + dx + S + 1, Y + dy);
+            }
+        }
       }
       C.Pen().SetColor(ColorFg);
       Line(C, X, Y - S, X, Y + S + 1);
@@ -352,7 +364,7 @@ void TGeoMap::DrawLandMarks(TCanvas& C) {
   double f = 1;
   if (rand_sample_limit_ < NumLandMarks()) {
     TCoords corners;
-    const TPoint ctl[4] = {{0, 0}, {0, Height()}, {Width(), Height()}, {Width(), 0}};
+    const TPoint ctl[4] = {{0, 0}, {0, ViewHeight()}, {ViewWidth(), ViewHeight()}, {ViewWidth(), 0}};
     for (int i = 0; i < 4; ++i) {
       TPoint p = ControlToMapImage(ctl[i]);
       bool ok = false;
@@ -379,7 +391,7 @@ void TGeoMap::DrawOneLandMark(TCanvas& C, const TLandMark& L, TColor Fg, TColor 
   const TPoint p = MapImageToControl({x, y});
   bool handled = false;
   if (OnDrawLandmark) OnDrawLandmark(this, handled, C, p, L);
-  if (handled || !(p.X > 0 && p.X < Width() && p.Y > 0 && p.Y < Height())) return;
+  if (handled || !(p.X > 0 && p.X < ViewWidth() && p.Y > 0 && p.Y < ViewHeight())) return;
   DrawLandMarkSymbolOnCanvas(C, p.X, p.Y, L.Element, Fg, Bg, L.Size, L.Dir, L.Leng, Transp);
   if (WithCaption) DrawLandMarkCaption(C, p, L.Caption);
 }

@@ -4,6 +4,7 @@
 
 #include <qel/base/streams/streams.h>
 #include <qel/platform/streams/streams.h>
+#include "geomap_test_util.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;
@@ -23,21 +24,13 @@ void AddFive(TGeoMap& m, uint8_t ClassOfC = 0) {
     m.AddLandMark(0, 10.0 * i, 0, lmCross, i == 2 ? ClassOfC : 0, id[i], 0, 0, 0xFF0000, 0xFFFFFF, 7, false, 0, 10);
 }
 
-// A plate carree world on a 360 x 180 image: one pixel per degree.
+// The plate carree world on a plain green image.
 void CalibrateWorld(TGeoMap& M) {
   TBitmap img(360, 180);
   img.Canvas().Brush().SetColor(0x00F800);
   img.Canvas().FillRect({0, 0, 360, 180});
   M.SetMapBitMap(img);
-  TCalibData d;
-  d.Corners[gcoTopLeft] = {90, -180};
-  d.Corners[gcoBottomLeft] = {-90, -180};
-  d.Corners[gcoBottomRight] = {-90, 180};
-  d.Corners[gcoTopRight] = {90, 180};
-  const TCalPoint pts[] = {{60, -120, 60, 30}, {-60, -120, 60, 150}, {60, 120, 300, 30}, {0, 0, 180, 90}};
-  d.NumCalPoints = 4;
-  for (int i = 0; i < 4; ++i) d.CalPoints[static_cast<size_t>(i)] = pts[i];
-  M.Calibration().Assign(d, cmEquiRect);
+  geomap_test::CalibrateWorld(M);
 }
 
 }  // namespace
