@@ -14,28 +14,18 @@ constexpr int kMaxLevel = 20;
 
 void TMapExtentIndex::Clear() {
   boxes_.clear();
-  levels_.clear();
+  nodes_.clear();
+  items_.clear();
+  depth_ = 0;
   lat0_ = lon0_ = 1;
   lat1_ = lon1_ = 0;
 }
 
-int32_t TMapExtentIndex::Cell(int Level, double V, double V0, double Span) const {
-  const int32_t n = int32_t{1} << Level;
+uint32_t TMapExtentIndex::Cell(double V, double V0, double Span) const {
+  const uint32_t n = uint32_t{1} << depth_;
   if (!(Span > 0)) return 0;
   const double c = std::floor((V - V0) / Span * n);
-  return c <= 0 ? 0 : c >= n - 1 ? n - 1 : static_cast<int32_t>(c);
-}
-
-bool TMapExtentIndex::TLevel::Range(uint64_t Key, uint32_t& From, uint32_t& To) const {
-  size_t slot = Key;
-  if (!Dense) {
-    const auto it = std::lower_bound(Keys.begin(), Keys.end(), Key);
-    if (it == Keys.end() || *it != Key) return false;
-    slot = static_cast<size_t>(it - Keys.begin());
-  }
-  From = Starts[slot];
-  To = Starts[slot + 1];
-  return From < To;
+  return c <= 0 ? 0 : c >= n - 1 ? n - 1 : static_cast<uint32_t>(c);
 }
 
 void TMapExtentIndex::Build(const std::vector<QEL_geomap::TCoords>& Extents) {
@@ -61,57 +51,48 @@ void TMapExtentIndex::Build(const std::vector<QEL_geomap::TCoords>& Extents) {
   }
   if (!any) return;
 
-  // (level, cell key, map) for every cell a map occupies.
-  struct TEntry {
-    int Level;
-    uint64_t Key;
-    int32_t Map;
-  };
-  std::vector<TEntry> entries;
-  entries.reserve(boxes_.size() * 2);
+  // The depth of each map: the deepest whose cells are still as large as it.
   const double spanLat = lat1_ - lat0_, spanLon = lon1_ - lon0_;
+  std::vector<int> level(boxes_.size(), -1);
   for (size_t k = 0; k < boxes_.size(); ++k) {
     const TBox& b = boxes_[k];
     if (!(b.Lat0 <= b.Lat1)) continue;
-    int level = 0;
-    while (level < kMaxLevel && (b.Lat1 - b.Lat0) * std::ldexp(1.0, level + 1) <= spanLat &&
-           (b.Lon1 - b.Lon0) * std::ldexp(1.0, level + 1) <= spanLon)
-      ++level;
-    const uint64_t n = uint64_t{1} << level;
-    const int32_t y0 = Cell(level, b.Lat0, lat0_, spanLat), y1 = Cell(level, b.Lat1, lat0_, spanLat);
-    const int32_t x0 = Cell(level, b.Lon0, lon0_, spanLon), x1 = Cell(level, b.Lon1, lon0_, spanLon);
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x)
-        entries.push_back({level, static_cast<uint64_t>(y) * n + static_cast<uint64_t>(x), static_cast<int32_t>(k)});
+    int l = 0;
+    while (l < kMaxLevel && (b.Lat1 - b.Lat0) * std::ldexp(1.0, l + 1) <= spanLat &&
+           (b.Lon1 - b.Lon0) * std::ldexp(1.0, l + 1) <= spanLon)
+      ++l;
+    level[k] = l;
+    depth_ = std::max(depth_, l);
   }
-  std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-    return a.Level != b.Level ? a.Level < b.Level : a.Key != b.Key ? a.Key < b.Key : a.Map < b.Map;
-  });
 
-  for (size_t i = 0; i < entries.size();) {
-    size_t j = i;
-    while (j < entries.size() && entries[j].Level == entries[i].Level) ++j;
-    TLevel lv;
-    lv.Level = entries[i].Level;
-    const uint64_t cells = uint64_t{1} << (2 * lv.Level);
-    lv.Dense = cells <= std::max<uint64_t>(4096, 4 * (j - i));
-    lv.Items.reserve(j - i);
-    if (lv.Dense) {
-      lv.Starts.assign(static_cast<size_t>(cells) + 1, 0);
-      for (size_t e = i; e < j; ++e) ++lv.Starts[static_cast<size_t>(entries[e].Key) + 1];
-      for (size_t c = 1; c < lv.Starts.size(); ++c) lv.Starts[c] += lv.Starts[c - 1];
-    } else {
-      for (size_t e = i; e < j; ++e)
-        if (lv.Keys.empty() || lv.Keys.back() != entries[e].Key) {
-          lv.Keys.push_back(entries[e].Key);
-          lv.Starts.push_back(static_cast<uint32_t>(e - i));
+  // The tree with the maps of each node gathered, then laid out flat.
+  std::vector<std::vector<int32_t>> lists(1);
+  nodes_.assign(1, TNode{});
+  for (size_t k = 0; k < boxes_.size(); ++k) {
+    if (level[k] < 0) continue;
+    const TBox& b = boxes_[k];
+    const int shift = depth_ - level[k];
+    const uint32_t y0 = Cell(b.Lat0, lat0_, spanLat) >> shift, y1 = Cell(b.Lat1, lat0_, spanLat) >> shift;
+    const uint32_t x0 = Cell(b.Lon0, lon0_, spanLon) >> shift, x1 = Cell(b.Lon1, lon0_, spanLon) >> shift;
+    for (uint32_t y = y0; y <= y1; ++y)
+      for (uint32_t x = x0; x <= x1; ++x) {
+        int32_t n = 0;
+        for (int d = 0; d < level[k]; ++d) {
+          const int q = Quadrant(x << shift, y << shift, d);
+          if (nodes_[static_cast<size_t>(n)].Child[q] < 0) {
+            nodes_[static_cast<size_t>(n)].Child[q] = static_cast<int32_t>(nodes_.size());
+            nodes_.push_back(TNode{});
+            lists.emplace_back();
+          }
+          n = nodes_[static_cast<size_t>(n)].Child[q];
         }
-      lv.Starts.push_back(static_cast<uint32_t>(j - i));
-    }
-    // Sorted by key, so the items of each cell are already together.
-    for (size_t e = i; e < j; ++e) lv.Items.push_back(entries[e].Map);
-    levels_.push_back(std::move(lv));
-    i = j;
+        lists[static_cast<size_t>(n)].push_back(static_cast<int32_t>(k));
+      }
+  }
+  for (size_t n = 0; n < nodes_.size(); ++n) {
+    nodes_[n].From = static_cast<uint32_t>(items_.size());
+    items_.insert(items_.end(), lists[n].begin(), lists[n].end());
+    nodes_[n].To = static_cast<uint32_t>(items_.size());
   }
 }
 

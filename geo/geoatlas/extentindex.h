@@ -1,16 +1,16 @@
 // An index on the geographic extents of many maps: which maps may contain a
 // position, without looking at every map.
 //
-// Method: a hierarchical grid over the bounding box of all extents. Level L
-// divides that box into 2^L x 2^L cells; each map's extent (the latitude and
-// longitude box of its four corners) goes to the finest level whose cells are
-// at least as large as the extent, so it lands in at most 2 x 2 cells there.
-// A query visits one cell per occupied level (about log2 of the ratio of the
-// largest to the smallest map, at most 21 levels) and hands back the maps
-// whose extent box holds the position, borders included. Building is
-// O(n log n); a query costs O(levels + maps reported). Cells are kept in a
-// flat array where a level is densely used and in a sorted key list (binary
-// search) where it is not, so memory stays O(n) for any mix of map sizes.
+// Method: a quadtree over the bounding box of all extents, cut in halves
+// both ways at each depth. Each map's extent (the latitude and longitude box
+// of its four corners) is listed at the deepest depth whose cells are at
+// least as large as the extent, in the at most 2 x 2 cells it touches there,
+// and only the nodes on the way to those cells exist. A query walks from the
+// root towards the position, one node per depth, until no deeper node exists,
+// and hands back the maps whose extent box holds the position, borders
+// included. Building is O(n log n); a query costs O(depth + maps reported),
+// the depth being about log2 of the ratio of the whole to the local map
+// size (at most 20). Memory is O(n * depth).
 //
 // The boxes are a pre-selection: the caller tests the quadrilateral itself.
 // Extents with a corner that is not a finite number are not indexed (they
@@ -37,16 +37,17 @@ class TMapExtentIndex {
   // in no particular order.
   template <class F>
   void ForEachCandidate(double Lat, double Long, F&& Found) const {
-    if (!(Lat >= lat0_ && Lat <= lat1_ && Long >= lon0_ && Long <= lon1_)) return;
-    for (const TLevel& lv : levels_) {
-      const uint64_t key = CellKey(lv.Level, Lat, Long);
-      uint32_t from, to;
-      if (!lv.Range(key, from, to)) continue;
-      for (uint32_t i = from; i < to; ++i) {
-        const int32_t k = lv.Items[i];
+    if (nodes_.empty() || !(Lat >= lat0_ && Lat <= lat1_ && Long >= lon0_ && Long <= lon1_)) return;
+    const uint32_t cy = Cell(Lat, lat0_, lat1_ - lat0_), cx = Cell(Long, lon0_, lon1_ - lon0_);
+    for (int32_t n = 0, depth = 0; n >= 0; ++depth) {
+      const TNode& node = nodes_[static_cast<size_t>(n)];
+      for (uint32_t i = node.From; i < node.To; ++i) {
+        const int32_t k = items_[i];
         const TBox& b = boxes_[static_cast<size_t>(k)];
         if (Lat >= b.Lat0 && Lat <= b.Lat1 && Long >= b.Lon0 && Long <= b.Lon1) Found(k);
       }
+      if (depth == depth_) break;
+      n = node.Child[Quadrant(cx, cy, depth)];
     }
   }
 
@@ -54,23 +55,23 @@ class TMapExtentIndex {
   struct TBox {
     double Lat0, Lat1, Lon0, Lon1;
   };
-  struct TLevel {
-    int Level = 0;
-    bool Dense = false;
-    std::vector<uint64_t> Keys;    // sparse: the occupied cells, ascending
-    std::vector<uint32_t> Starts;  // dense: per cell, sparse: per key; one more at the end
-    std::vector<int32_t> Items;
-    bool Range(uint64_t Key, uint32_t& From, uint32_t& To) const;
+  struct TNode {
+    int32_t Child[4] = {-1, -1, -1, -1};
+    uint32_t From = 0, To = 0;  // the node's maps in items_
   };
-  int32_t Cell(int Level, double V, double V0, double Span) const;
-  uint64_t CellKey(int Level, double Lat, double Long) const {
-    const uint64_t n = uint64_t{1} << Level;
-    return static_cast<uint64_t>(Cell(Level, Lat, lat0_, lat1_ - lat0_)) * n +
-           static_cast<uint64_t>(Cell(Level, Long, lon0_, lon1_ - lon0_));
+  // The cell of V at the deepest depth; a cell at depth d is this shifted
+  // right by depth_ - d (scaling by powers of 2 is exact, so both agree).
+  uint32_t Cell(double V, double V0, double Span) const;
+  // Which child of a node at Depth holds the deepest cell (Cx, Cy).
+  int Quadrant(uint32_t Cx, uint32_t Cy, int Depth) const {
+    const int shift = depth_ - 1 - Depth;
+    return static_cast<int>(((Cy >> shift) & 1) * 2 + ((Cx >> shift) & 1));
   }
 
   std::vector<TBox> boxes_;
-  std::vector<TLevel> levels_;
+  std::vector<TNode> nodes_;
+  std::vector<int32_t> items_;
+  int depth_ = 0;                                      // the deepest depth in use
   double lat0_ = 1, lat1_ = 0, lon0_ = 1, lon1_ = 0;  // empty: no position inside
 };
 

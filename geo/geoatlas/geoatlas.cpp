@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <qel/platform/streams/streams.h>
+
 namespace QEL_geoatlas {
 
 using namespace QEL_platform;
@@ -42,6 +44,28 @@ bool InQuad(double Lat, double Long, const TCoords& C) {
 }
 
 // The part of the segment P-Q inside the box (Liang-Barsky); false when none.
+// The first calibration in the file. The document is read into memory in
+// a few large pieces first: the line reader takes a file a few bytes at a
+// time, which would dominate the registration of large atlases. A file too
+// large to be a calibration is parsed from the disk as it is.
+bool ReadCalibration(const std::string& FileName, QEL_geomap::TCalibData& Data, QEL_geomap::TCalibModel& Model) {
+  constexpr int64_t kInMemory = int64_t{1} << 22, kPiece = int64_t{1} << 13;
+  try {
+    TFileStream f(FileName, fmOpenRead);
+    TMemoryStream m;
+    std::vector<char> piece(static_cast<size_t>(kPiece));
+    for (int64_t n; m.Size() <= kInMemory && (n = f.Read(piece.data(), kPiece)) > 0;) m.WriteBuffer(piece.data(), n);
+    if (m.Size() > kInMemory) {
+      f.Seek(0, soBeginning);
+      return QEL_geomap::ParseCalibData(f, "", Data, Model);
+    }
+    m.Seek(0, soBeginning);
+    return QEL_geomap::ParseCalibData(m, "", Data, Model);
+  } catch (const Exception&) {
+    return false;  // missing, unreadable or malformed: unusable alike
+  }
+}
+
 bool ClipSegment(double& Px, double& Py, double& Qx, double& Qy, double X0, double Y0, double X1, double Y1) {
   double t0 = 0, t1 = 1;
   const double dx = Qx - Px, dy = Qy - Py;
@@ -155,11 +179,7 @@ void TGeoAtlas::RebuildList() {
 bool TGeoAtlas::RegisterMap(const std::string& FileName) {
   QEL_geomap::TCalibData data;
   QEL_geomap::TCalibModel model = QEL_geomap::cmUndefined;
-  try {
-    if (!QEL_geomap::ParseCalibData(FileName, "", data, model)) return false;
-  } catch (const Exception&) {
-    return false;  // a malformed document is as unusable as a missing one
-  }
+  if (!ReadCalibration(FileName, data, model)) return false;
   TMapDefinition d;
   d.FileName = FileName;
   d.Caption = data.Caption;
@@ -228,11 +248,7 @@ bool TGeoAtlas::SelectMap(int32_t Index) {
   // lines too, so whether there is a calibration is asked first.
   QEL_geomap::TCalibData probe;
   QEL_geomap::TCalibModel model = QEL_geomap::cmUndefined;
-  try {
-    if (!QEL_geomap::ParseCalibData(d.Path, "", probe, model)) return false;
-  } catch (const Exception&) {
-    return false;
-  }
+  if (!ReadCalibration(d.Path, probe, model)) return false;
   QEL_geomap::TGeoCalibration& cal = map_->Calibration();
   const QEL_geomap::TCalibData keepData = cal.Data();
   const QEL_geomap::TCalibModel keepModel = cal.CalibModel();
