@@ -225,6 +225,11 @@ void TGeoAtlas::UnregisterMap(int32_t Index) {
   }
 }
 
+int32_t TGeoAtlas::IndexOfMap(const std::string& FileName) const {
+  const auto it = by_path_.find(ResolvedPath(FileName));
+  return it == by_path_.end() ? 0 : it->second + 1;
+}
+
 TMapDefinition TGeoAtlas::GetMapDef(int32_t Index) const {
   if (Index < 1 || Index > NumMaps()) return {};
   return maps_[static_cast<size_t>(Index - 1)];

@@ -107,6 +107,8 @@ class TGeoAtlas : public QEL_platform::TCustomControl {
   // strings and resolution 0.
   TMapDefinition GetMapDef(int32_t Index) const;
   int32_t NumMaps() const { return static_cast<int32_t>(maps_.size()); }
+  // The number of the map registered from this file (by any path); 0: none.
+  int32_t IndexOfMap(const std::string& FileName) const;
   // The map shown (0: none).
   int32_t CurrentMap() const { return current_; }
 

@@ -263,6 +263,9 @@ TEST(GeoAtlas, RegistrationKeepsCaseAndKnowsOneFileByAnyPath) {
   ASSERT_EQ(a.NumMaps(), 2);
   EXPECT_EQ(a.GetMapDef(1).FileName, other);
   EXPECT_EQ(a.GetMapDef(1).Resolution, 150);
+  EXPECT_EQ(a.IndexOfMap(dir / "Map.xml"), 1);
+  EXPECT_EQ(a.IndexOfMap(dir / "map.xml"), 2);
+  EXPECT_EQ(a.IndexOfMap(dir / "MAP.xml"), 0);
   EXPECT_EQ(a.MapList().Items()[0], "changed");
   EXPECT_EQ(a.FindMapZoomIn(5, 5, 0), 1);
 
