@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -129,11 +130,7 @@ TEST(GeoAtlas, ScriptedSessionZoomsInTwiceAndOutOnce) {
   int downs = 0, zoomClicks = 0;
   a.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
   a.OnZoomButClick = [&](TObject* S) { zoomClicks += S == &a; };
-  ASSERT_TRUE(a.SelectMap(1));
   TGeoMap& m = a.MapView();
-  ASSERT_EQ(m.MapWidth(), 360);
-  ASSERT_EQ(m.TopLeft(), (TPoint{0, 0}));
-
   TApplication& app = Application();
   // The zoom button sits at (32..57, 3..28) on the panel.
   app.PostScript({{&a, mkDown, mbLeft, ssLeft, 40, 10}, {&a, mkUp, mbLeft, 0, 40, 10}});
@@ -143,6 +140,14 @@ TEST(GeoAtlas, ScriptedSessionZoomsInTwiceAndOutOnce) {
   EXPECT_EQ(zoomClicks, 1);
   EXPECT_FALSE(m.AllowPan());
   EXPECT_EQ(m.Cursor(), crGeoZoom);
+  // A click on the empty view has no position: no map is chosen.
+  app.PostScript({{&a, mkDown, mbLeft, ssLeft, 100, 80}, {&a, mkUp, mbLeft, 0, 100, 80}});
+  app.ProcessMessages();
+  EXPECT_EQ(a.CurrentMap(), 0);
+
+  ASSERT_TRUE(a.SelectMap(1));
+  ASSERT_EQ(m.MapWidth(), 360);
+  ASSERT_EQ(m.TopLeft(), (TPoint{0, 0}));
 
   // (47 N, 5 E) is world pixel (185, 43); the view starts 33 pixels down.
   app.PostScript({{&a, mkDown, mbLeft, ssLeft, 185, 43 + 33}, {&a, mkUp, mbLeft, 0, 185, 43 + 33}});
@@ -169,7 +174,7 @@ TEST(GeoAtlas, ScriptedSessionZoomsInTwiceAndOutOnce) {
   ViewCentre(m, lat, lon);
   EXPECT_NEAR(lat, 47.625, 1e-9);
   EXPECT_NEAR(lon, 6.25, 1e-9);
-  EXPECT_EQ(downs, 3);
+  EXPECT_EQ(downs, 4);
 
   // Back in pointer mode a click pans instead of zooming.
   app.PostScript({{&a, mkDown, mbLeft, ssLeft, 10, 10}, {&a, mkUp, mbLeft, 0, 10, 10},
@@ -314,6 +319,30 @@ TEST(GeoAtlas, SelectingUnregisteringAndTheList) {
   EXPECT_EQ(a.MapView().MapWidth(), 320);
   EXPECT_EQ(a.MapView().MapImage().Pixel(5, 5), 0xF80000u);
 
+  // Images are found beside the calibration whatever directory it names,
+  // or at a name relative to the calibration's directory.
+  auto rewrite = [&](const std::string& From, const std::string& To, const std::string& Image) {
+    std::ifstream in(maps.dir / From, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t p = text.find("map=\"");
+    const size_t e = text.find('"', p + 5);
+    text.replace(p + 5, e - p - 5, Image);
+    std::ofstream(maps.dir / To, std::ios::binary) << text;
+  };
+  rewrite("world.xml", "moved.xml", "/nowhere/else/world.png");
+  fs::create_directories(maps.dir.Path() / "pics");
+  fs::copy_file(maps.dir / "country.png", maps.dir / "pics/c.png");
+  rewrite("country.xml", "sub.xml", "pics/c.png");
+  ASSERT_TRUE(a.RegisterMap(maps.dir / "moved.xml"));
+  ASSERT_TRUE(a.RegisterMap(maps.dir / "sub.xml"));
+  ASSERT_TRUE(a.SelectMap(4));
+  EXPECT_EQ(a.MapView().MapWidth(), 360);
+  ASSERT_TRUE(a.SelectMap(5));
+  EXPECT_EQ(a.MapView().MapWidth(), 320);
+  a.UnregisterMap(5);
+  a.UnregisterMap(4);
+  ASSERT_TRUE(a.SelectMap(3));
+
   // A calibration gone from disk cannot be shown: the view stays.
   fs::rename(maps.dir / "world.xml", maps.dir / "gone.xml");
   EXPECT_FALSE(a.SelectMap(1));
@@ -330,6 +359,13 @@ TEST(GeoAtlas, SelectingUnregisteringAndTheList) {
   EXPECT_EQ(a.MapList().ItemIndex(), 1);
   EXPECT_EQ(a.MapList().Text(), "Country");
   EXPECT_EQ(a.FindMapZoomIn(47, 5, 0), 1);  // the index follows
+  // The maps that moved down are still known by their files.
+  ASSERT_TRUE(a.RegisterMap(maps.dir / "country.xml"));
+  ASSERT_TRUE(a.RegisterMap(maps.dir / "continent.xml"));
+  EXPECT_EQ(a.NumMaps(), 2);
+  EXPECT_EQ(a.IndexOfMap(maps.dir / "country.xml"), 2);
+  EXPECT_EQ(a.MapList().Items()[0], "Continent");
+  EXPECT_EQ(a.MapList().Items()[1], "Country");
   a.UnregisterMap(7);                       // out of range: nothing
   EXPECT_EQ(a.NumMaps(), 2);
   // Removing the shown map shows the one that takes its number...
