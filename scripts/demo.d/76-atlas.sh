@@ -26,9 +26,9 @@ run atlas cut "$dir/world.xml" 72 -25 34 45 "$dir/europe.xml" --scale 4 --captio
 run atlas cut "$dir/europe.xml" 51.5 -5.5 42 8.5 "$dir/france.xml" --scale 4 --caption France
 printf 'world.xml\neurope.xml\nfrance.xml\n' > "$dir/atlas.txt"
 res=
-for step in 1 2 3; do
-  echo "\$ qel atlas render $dir/atlas.txt 48.86 2.35 $dir/zoom$step.png ${res:+--resolution $res}"
-  line=$("$qel" atlas render "$dir/atlas.txt" 48.86 2.35 "$dir/zoom$step.png" ${res:+--resolution "$res"}) || break
+for k in 1 2 3; do
+  echo "\$ qel atlas render $dir/atlas.txt 48.86 2.35 $dir/zoom$k.png ${res:+--resolution $res}"
+  line=$("$qel" atlas render "$dir/atlas.txt" 48.86 2.35 "$dir/zoom$k.png" ${res:+--resolution "$res"}) || break
   echo "$line"
   res=$(printf '%s\n' "$line" | cut -f2)
 done
