@@ -19,8 +19,10 @@ namespace {
 // links resolved as far as the path exists. Case is kept.
 std::string ResolvedPath(const std::string& FileName) {
   std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::absolute(FileName, ec), ec);
-  return ec ? fs::absolute(FileName).lexically_normal().string() : p.string();
+  const fs::path a = fs::absolute(FileName, ec);
+  if (ec) return fs::path(FileName).lexically_normal().string();
+  const fs::path p = fs::weakly_canonical(a, ec);
+  return ec ? a.lexically_normal().string() : p.string();
 }
 
 // Whether (Lat, Long) lies in the quadrilateral of the corners, edges
@@ -43,7 +45,6 @@ bool InQuad(double Lat, double Long, const TCoords& C) {
   return true;
 }
 
-// The part of the segment P-Q inside the box (Liang-Barsky); false when none.
 // The first calibration in the file. The document is read into memory in
 // a few large pieces first: the line reader takes a file a few bytes at a
 // time, which would dominate the registration of large atlases. A file too
@@ -56,6 +57,9 @@ bool ReadCalibration(const std::string& FileName, QEL_geomap::TCalibData& Data, 
     std::vector<char> piece(static_cast<size_t>(kPiece));
     for (int64_t n; m.Size() <= kInMemory && (n = f.Read(piece.data(), kPiece)) > 0;) m.WriteBuffer(piece.data(), n);
     if (m.Size() > kInMemory) {
+      // A device or a pipe could go on for ever.
+      std::error_code ec;
+      if (!fs::is_regular_file(FileName, ec)) return false;
       f.Seek(0, soBeginning);
       return QEL_geomap::ParseCalibData(f, "", Data, Model);
     }
@@ -66,6 +70,7 @@ bool ReadCalibration(const std::string& FileName, QEL_geomap::TCalibData& Data, 
   }
 }
 
+// The part of the segment P-Q inside the box (Liang-Barsky); false when none.
 bool ClipSegment(double& Px, double& Py, double& Qx, double& Qy, double X0, double Y0, double X1, double Y1) {
   double t0 = 0, t1 = 1;
   const double dx = Qx - Px, dy = Qy - Py;
@@ -213,7 +218,9 @@ void TGeoAtlas::UnregisterMap(int32_t Index) {
   index_stale_ = true;
   RebuildList();
   if (selected == Index) {
-    // Nothing takes its place: the view no longer shows a registered map.
+    // The map that takes the number is shown; with none (or one that
+    // cannot be shown) the view is emptied rather than left on a map the
+    // atlas no longer has.
     if (!SelectMap(selected)) {
       current_ = 0;
       map_->Clear();

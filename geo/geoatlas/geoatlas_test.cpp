@@ -271,6 +271,7 @@ TEST(GeoAtlas, RegistrationKeepsCaseAndKnowsOneFileByAnyPath) {
   EXPECT_EQ(a.IndexOfMap(dir / "Map.xml"), 1);
   EXPECT_EQ(a.IndexOfMap(dir / "map.xml"), 2);
   EXPECT_EQ(a.IndexOfMap(dir / "MAP.xml"), 0);
+  EXPECT_EQ(a.IndexOfMap(""), 0);
   EXPECT_EQ(a.MapList().Items()[0], "changed");
   EXPECT_EQ(a.FindMapZoomIn(5, 5, 0), 1);
 
@@ -281,6 +282,8 @@ TEST(GeoAtlas, RegistrationKeepsCaseAndKnowsOneFileByAnyPath) {
                                         "value=\"0\" npoints=\"1\">[1,2]</calline>\n</geomap>\n";
   std::ofstream(dir / "count.xml") << "<geomap sig=\"QELKitset\" vers=\"1.0\">\n<calquads npoints=\"3\">[1,2,3,4]"
                                        "</calquads>\n</geomap>\n";
+  EXPECT_FALSE(a.RegisterMap(""));
+  EXPECT_FALSE(a.RegisterMap("/dev/null"));
   for (const char* bad : {"missing.xml", "empty.xml", "foreign.xml", "broken.xml", "count.xml", "sub"}) {
     EXPECT_FALSE(a.RegisterMap(dir / bad)) << bad;
     EXPECT_EQ(a.NumMaps(), 2) << bad;
