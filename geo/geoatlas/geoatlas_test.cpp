@@ -411,3 +411,28 @@ TEST(GeoAtlas, OutlinesOfTheOtherMaps) {
   // The country on the continent: x 80..160, y 144..224, seen from (0, 0).
   EXPECT_EQ(m.Surface().Canvas().Pixel(120, 144), 0x00F8F8u);
 }
+
+// The stored resolution is rounded to a thousandth; when it rounds up, the
+// view's own figure of the map shown is smaller than the stored one, and a
+// zoom out measured from it would pick the same map again.
+TEST(GeoAtlas, ZoomingOutOfTheCoarsestMapStays) {
+  ThreeLevels maps;
+  TGeoAtlas a;
+  a.SetBounds(0, 0, 200, 133);
+  maps.Register(a);
+  ASSERT_TRUE(a.SelectMap(1));
+  const double actual = a.MapView().Calibration().Data().Resolution;
+  std::ifstream in(maps.dir / "world.xml", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t p = text.find("<resolution>"), e = text.find("</resolution>");
+  text.replace(p + 12, e - p - 12, std::to_string(actual + 0.0004));
+  std::ofstream(maps.dir / "world.xml", std::ios::binary) << text;
+  ASSERT_TRUE(a.RegisterMap(maps.dir / "world.xml"));
+  ASSERT_GT(a.GetMapDef(1).Resolution, actual);
+  a.ZoomButton().Click();
+  TApplication& app = Application();
+  app.PostScript({{&a, mkDown, mbRight, ssRight, 185, 76}, {&a, mkUp, mbRight, 0, 185, 76}});
+  app.ProcessMessages();
+  EXPECT_EQ(a.CurrentMap(), 1);
+  EXPECT_EQ(a.MapView().TopLeft(), (TPoint{0, 0}));  // not re-centred: nothing was chosen
+}
