@@ -15,13 +15,13 @@
 using QEL_geomap::TCoords;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<double> v(size / sizeof(double));
-  if (!v.empty()) std::memcpy(v.data(), data, v.size() * sizeof(double));
-  if (v.empty()) return 0;
-  // The first number picks how many maps follow (up to 16 of 8 numbers).
-  const size_t maps = std::min<size_t>((v.size() - 1) / 8, static_cast<size_t>(std::fabs(std::fmod(v[0], 17))));
+  if (size < 1) return 0;
+  // The first byte says how many maps follow (up to 31, of 8 numbers each).
+  std::vector<double> v((size - 1) / sizeof(double));
+  if (!v.empty()) std::memcpy(v.data(), data + 1, v.size() * sizeof(double));
+  const size_t maps = std::min<size_t>(v.size() / 8, data[0] & 31);
   std::vector<TCoords> extents(maps);
-  size_t at = 1;
+  size_t at = 0;
   for (auto& c : extents)
     for (auto& p : c) p = {v[at++], v[at++]};
   QEL_geoatlas::TMapExtentIndex index;
