@@ -23,9 +23,11 @@ void TMapExtentIndex::Clear() {
 
 uint32_t TMapExtentIndex::Cell(double V, double V0, double Span) const {
   const uint32_t n = uint32_t{1} << depth_;
-  if (!(Span > 0)) return 0;
+  // Extents beyond the range of doubles (a span that overflows) share one
+  // cell, as a span of zero does.
+  if (!(Span > 0) || !std::isfinite(Span)) return 0;
   const double c = std::floor((V - V0) / Span * n);
-  return c <= 0 ? 0 : c >= n - 1 ? n - 1 : static_cast<uint32_t>(c);
+  return !(c > 0) ? 0 : c >= n - 1 ? n - 1 : static_cast<uint32_t>(c);
 }
 
 void TMapExtentIndex::Build(const std::vector<QEL_geomap::TCoords>& Extents) {

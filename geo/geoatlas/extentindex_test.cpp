@@ -76,6 +76,10 @@ TEST(MapExtentIndex, EmptyAndDegenerateSets) {
   index.Build({Box(0, 5, 10, 5), Box(2, 5, 3, 5)});
   EXPECT_EQ(Query(index, 2.5, 5), (std::vector<int32_t>{0, 1}));
   EXPECT_TRUE(Query(index, 2.5, 5.1).empty());
+  // Corners so far apart that their distance overflows a double.
+  index.Build({Box(-1e308, -1e308, 1e308, 1e308), Box(0, 0, 1, 1)});
+  EXPECT_EQ(Query(index, 0.5, 0.5), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(Query(index, 1e308, 1e308), (std::vector<int32_t>{0}));
   index.Clear();
   EXPECT_TRUE(Query(index, 2.5, 5).empty());
 }
