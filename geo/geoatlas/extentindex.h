@@ -8,9 +8,10 @@
 // and only the nodes on the way to those cells exist. A query walks from the
 // root towards the position, one node per depth, until no deeper node exists,
 // and hands back the maps whose extent box holds the position, borders
-// included. Building is O(n log n); a query costs O(depth + maps reported),
-// the depth being about log2 of the ratio of the whole to the local map
-// size (at most 20). Memory is O(n * depth).
+// included. Building is O(n log n); a query costs O(depth + maps listed on
+// its path), the depth being about log2 of the ratio of the whole to the
+// local map size (at most 20) and the maps listed those of about each
+// cell's size round the position. Memory is O(n * depth).
 //
 // The boxes are a pre-selection: the caller tests the quadrilateral itself.
 // Extents with a corner that is not a finite number are not indexed (they

@@ -26,6 +26,9 @@
 // a choice costs about the logarithm of the number of maps, not a scan; the
 // index is rebuilt lazily on the first choice after a registration.
 //
+// Longitudes are plain numbers, as in the calibration: a map across the
+// 180th meridian (corners from +170 to -170) is not understood.
+//
 // Map identity and file names: names keep their case (file systems here are
 // case-sensitive). Two registrations are the same map when their names
 // resolve to the same file (std::filesystem::weakly_canonical); the map then
