@@ -78,5 +78,34 @@ check "map render failure names the command" grep -q '^qel map: ' "$tmp/err"
 "$qel" map render "$tmp/sheet.xml" "$tmp/map3.png" --zoom 0 2>/dev/null; rc=$?
 check "map render refuses zoom 0 with 2" test $rc = 2
 
+# atlas: the sheet above as the overview, a piece of it cut four times finer
+# as the detail, a list that names them among a missing and a broken entry.
+"$qel" atlas cut "$tmp/sheet.xml" 10 0 0 10 "$tmp/over.xml" --caption Overview >/dev/null 2>"$tmp/err"; rc=$?
+check "atlas cut exits 0" test $rc = 0
+"$qel" atlas cut "$tmp/over.xml" 6 2 3 5 "$tmp/detail.xml" --scale 4 >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "atlas cut of a piece exits 0" test $rc = 0
+check "atlas cut writes image and calibration" test -s "$tmp/detail.jpg" -a -s "$tmp/detail.xml"
+check "atlas cut reports the piece's size" test "$(cut -f2,3 "$tmp/out")" = "$(printf '120\t120')"
+echo '<geomap sig="QELKitset" vers="1.0">' >"$tmp/broken.xml"
+echo '<calquads npoints="3">[1,2,3,4]</calquads></geomap>' >>"$tmp/broken.xml"
+printf 'over.xml\n# a comment\n\nmissing.xml\nbroken.xml\n%s\n' "$tmp/detail.xml" >"$tmp/atlas.txt"
+"$qel" atlas render "$tmp/atlas.txt" 4.5 3.5 "$tmp/a1.png" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "atlas render keeps the good entries" test $rc = 0
+check "atlas render enters at the overview" test "$(cut -f1,3 "$tmp/out")" = "$(printf '1\tOverview')"
+check "atlas render draws the map" test -s "$tmp/a1.png"
+check "atlas names the missing entry" grep -q "^qel atlas: $tmp/atlas.txt:4: no such file" "$tmp/err"
+check "atlas names the broken entry" grep -q "^qel atlas: $tmp/atlas.txt:5: " "$tmp/err"
+check "atlas reports two entries" test "$(wc -l <"$tmp/err")" = 2
+res=$(cut -f2 "$tmp/out")
+"$qel" atlas render "$tmp/atlas.txt" 4.5 3.5 "$tmp/a2.png" --resolution "$res" >"$tmp/out" 2>/dev/null
+check "atlas render zooms in from a resolution" test "$(cut -f1,3 "$tmp/out")" = "$(printf '2\tdetail')"
+printf '%s\n' "$tmp/over.xml" | "$qel" atlas render - 4.5 3.5 "$tmp/a3.png" --size 50x40 >/dev/null 2>&1; rc=$?
+check "atlas render reads the list from stdin" test $rc = 0 -a -s "$tmp/a3.png"
+"$qel" atlas render "$tmp/atlas.txt" 4.5 3.5 "$tmp/a4.png" --resolution 1 2>"$tmp/err"; rc=$?
+check "atlas render without a finer map exits 1" test $rc = 1
+check "atlas render failure names the command" grep -q '^qel atlas: no map holds' "$tmp/err"
+"$qel" atlas render "$tmp/atlas.txt" 4.5 "$tmp/a5.png" 2>/dev/null; rc=$?
+check "atlas render with too few arguments exits 2" test $rc = 2
+
 echo "$passed passed, $failed failed"
 test $failed = 0
