@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QActionGroup>
@@ -236,12 +237,33 @@ bool TMapViewer::ZoomBack() {
   return true;
 }
 
-void TMapViewer::FitPage() {
+void TMapViewer::ChangeView(const std::function<void()>& Change) {
   const TZoomHistEntry before = CurrentView();
-  map_->ZoomFitPage();
+  map_->SetSuppressPaint(true);
+  Change();
+  map_->SetSuppressPaint(false);
   if (CurrentView() != before) RememberView(before);
-  fitted_view_ = CurrentView();
   ShowViewInfo();
+}
+
+void TMapViewer::FitPage() {
+  ChangeView([this] { map_->ZoomFitPage(); });
+  fitted_view_ = CurrentView();
+}
+
+void TMapViewer::ZoomTo(double Magnification, double Lat, double Long) {
+  ChangeView([&] {
+    if (Magnification > 0) map_->SetMagnification(Magnification);
+    map_->BringLocationToCenter(Lat, Long);
+  });
+}
+
+void TMapViewer::ZoomTo(double Magnification) {
+  const QEL_platform::TPoint middle = map_->ControlToMapImage({map_->Width() / 2, map_->Height() / 2});
+  ChangeView([&] {
+    if (Magnification > 0) map_->SetMagnification(Magnification);
+    map_->BringMapPixelToCenter(middle);
+  });
 }
 
 void TMapViewer::ApplyOverlay() {

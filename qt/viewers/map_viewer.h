@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ class TMapViewer : public QMainWindow {
   bool ZoomBack();
   int32_t BackSteps() const { return static_cast<int32_t>(back_.size()); }
   void FitPage();
+  // Shows the map at the magnification (when positive) centred on the
+  // position; a step the back history remembers.
+  void ZoomTo(double Magnification, double Lat, double Long);
+  // The same about the centre of the view.
+  void ZoomTo(double Magnification);
   // Overlays. Graticule and UTM grid exclude each other: switching one on
   // switches the other off.
   void SetGraticule(bool On);
@@ -73,6 +79,8 @@ class TMapViewer : public QMainWindow {
   void BuildActions();
   void ApplyOverlay();
   void RememberView(const QEL_geomap::TZoomHistEntry& View);
+  // Runs a change of the view with one repaint, remembering the view before.
+  void ChangeView(const std::function<void()>& Change);
   void ShowViewInfo();
   void OpenCalibrationDialog();
   void OpenLandmarksDialog();

@@ -165,7 +165,6 @@ bool TStructureViewer::ShowRecord(int32_t N) {
   clicked_ = 0;
   std::string info = graph_->Structure().StrucName();
   if (!message_.empty()) info += (info.empty() ? "" : "\n") + std::string("refused: ") + message_;
-  if (rec.CASNumber > 0) info += "\nCAS " + std::to_string(rec.CASNumber);
   for (const auto& item : rec.Items) info += "\n\n" + item.Name + ":\n" + item.Value;
   items_->setPlainText(FromLatin1(info));
   atom_->clear();
