@@ -345,3 +345,25 @@ TEST(StructureViewer, AResizeRefitsTheStructureIntoTheView) {
   v.SetDisplayMode(QEL_ChemGrph::dmNumbers);
   EXPECT_EQ(v.Graph().DisplayMode(), QEL_ChemGrph::dmNumbers);
 }
+
+TEST(MapViewer, StaysFittedToTheWindowUntilTheViewIsChanged) {
+  ShownMap m;
+  TMapViewer& v = m.v;
+  v.FitPage();  // 800 x 600 into 400 x 300
+  EXPECT_DOUBLE_EQ(v.Map().Magnification(), 0.5);
+  v.resize(v.width() - v.View().width() + 600, v.height() - v.View().height() + 300);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(v.Map().Magnification(), 0.5);  // the height decides
+  v.resize(v.width() - v.View().width() + 600, v.height() - v.View().height() + 450);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(v.Map().Magnification(), 0.75);
+  // Zoomed in by hand: a resize keeps the view.
+  v.ZoomTo(2, 45, 15);
+  EXPECT_EQ(v.Map().ControlToMapImage({300, 225}), (TPoint{400, 300}));
+  v.resize(v.width() - v.View().width() + 500, v.height() - v.View().height() + 400);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(v.Map().Magnification(), 2.0);
+  EXPECT_TRUE(v.ZoomBack());
+  EXPECT_DOUBLE_EQ(v.Map().Magnification(), 0.75);
+  ExpectShownEqualsSurfaces(v.View(), v.Map());
+}
