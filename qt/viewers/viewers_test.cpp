@@ -129,8 +129,14 @@ TEST(MapViewer, DragPansByTheDraggedDistanceAndBackUndoesIt) {
   EXPECT_EQ(moved, tried);
   ExpectShownEqualsSurfaces(v.View(), v.Map());
 
-  // A press that moves nothing adds no step; Back returns to the view before the drag.
+  // A press that moves nothing adds no step, nor does a drag the map's edge
+  // stops; Back returns to the view before the drag.
   QTest::mouseClick(&v.View(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  v.Map().SetTopLeft({0, 0});
+  QTest::mousePress(&v.View(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(&v.View(), QPoint(130, 120));
+  QTest::mouseRelease(&v.View(), Qt::LeftButton, Qt::NoModifier, QPoint(130, 120));
+  EXPECT_EQ(v.Map().TopLeft(), (TPoint{0, 0}));
   EXPECT_EQ(v.BackSteps(), 1);
   EXPECT_TRUE(v.ZoomBack());
   EXPECT_EQ(v.Map().TopLeft(), (TPoint{200, 150}));
