@@ -2,11 +2,12 @@
 // mouse move goes through the application's queue, the control pans by the
 // mouse offset and repaints its whole surface, and the widget paints it into
 // Qt's backing store (offscreen platform).
-//   - The map view (TGeoMap in the map viewer's way of hosting it): a
-//     2000 x 1500 picture (the size limit is 3 megapixels) at magnification
-//     1 (copied), at 1 with the graticule drawn over it, at 1.5 (resampled
-//     every frame, above the scaled cache's limit) and at 0.6 (from the
-//     scaled cache).
+//   - The map view (TGeoMap) in the map viewer's window: a 2000 x 1500
+//     picture (the size limit is 3 megapixels) at magnification 1 (copied),
+//     at 1 with the graticule drawn over it, at 1.5 (resampled every frame,
+//     above the scaled cache's limit; the viewer drags with nearest pixels
+//     there and smooths on release, timed apart) and at 0.6 (from the scaled
+//     cache).
 //   - A plain control that copies a picture at the pan offset, with the two
 //     halves timed apart: the control's repaint alone, and the copy to Qt
 //     alone.
@@ -22,6 +23,7 @@
 
 #include <qel/geo/geomap/geomap.h>
 #include <qel/qt/qthost/controlwidget.h>
+#include <qel/qt/viewers/map_viewer.h>
 #include "best_times.h"
 
 namespace {
@@ -82,10 +84,11 @@ THosted& Hosted() {
   return *h;
 }
 
-// The map view with a calibrated picture, shown by its own widget.
+// The map viewer's window with a calibrated picture, its view 1920 x 1080.
 struct THostedMap {
-  QEL_geomap::TGeoMap map;
-  QEL_qthost::TControlWidget widget{&map};
+  QEL_qtviewers::TMapViewer viewer;
+  QEL_geomap::TGeoMap& map = viewer.Map();
+  QEL_qthost::TControlWidget& widget = viewer.View();
   THostedMap() {
     TBitmap picture(2000, 1500);
     for (int32_t y = 0; y < picture.Height(); ++y) {
@@ -100,9 +103,12 @@ struct THostedMap {
     (void)c.AddCalibPoint(40.0, 0.0, 0, 1500);
     (void)c.AddCalibPoint(55.0, 20.0, 2000, 0);
     (void)c.AddCalibPoint(40.0, 20.0, 2000, 1500);
-    widget.resize(kWidth, kHeight);
-    widget.show();
+    viewer.show();
     QCoreApplication::processEvents();
+    viewer.resize(viewer.width() - widget.width() + kWidth, viewer.height() - widget.height() + kHeight);
+    QCoreApplication::processEvents();
+    if (map.Width() != kWidth || map.Height() != kHeight)
+      std::fprintf(stderr, "the map view is %d x %d, not %d x %d\n", map.Width(), map.Height(), kWidth, kHeight);
   }
   // Mouse events as Qt delivers them to the widget.
   void Send(QEvent::Type Type, int Y, Qt::MouseButtons Held) {
@@ -117,7 +123,9 @@ THostedMap& HostedMap() {
   return *h;
 }
 
-// Arguments: magnification in percent, graticule (1) or none (0).
+// Arguments: magnification in percent, graticule (1) or none (0). Each
+// step is a mouse move with the button held, the map's repaint and the copy
+// to Qt.
 void BM_MapDragStep_qel(benchmark::State& state) {
   THostedMap& h = HostedMap();
   h.map.SetShowGraticule(state.range(1) ? QEL_geomap::sgLines : QEL_geomap::sgNone);
@@ -134,6 +142,7 @@ void BM_MapDragStep_qel(benchmark::State& state) {
     h.widget.repaint();                             // the copy to Qt, now
   }
   h.Send(QEvent::MouseButtonRelease, y, Qt::NoButton);
+  h.widget.repaint();
   state.SetLabel("magnification " + std::to_string(state.range(0)) + "%" + (state.range(1) ? ", graticule" : ""));
 }
 BENCHMARK(BM_MapDragStep_qel)
@@ -144,6 +153,23 @@ BENCHMARK(BM_MapDragStep_qel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(3);
+
+// The smooth picture the release draws at magnification 1.5, once per drag.
+void BM_MapReleaseSmooth_qel(benchmark::State& state) {
+  THostedMap& h = HostedMap();
+  h.map.SetShowGraticule(QEL_geomap::sgNone);
+  h.map.SetMagnification(1.5);
+  h.map.BringMapPixelToCenter({1000, 750});
+  for (auto _ : state) {
+    state.PauseTiming();
+    h.map.SetAntiAlias(false);
+    h.widget.repaint();
+    state.ResumeTiming();
+    h.map.SetAntiAlias(true);  // repaints smoothly
+    h.widget.repaint();
+  }
+}
+BENCHMARK(BM_MapReleaseSmooth_qel)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 void BM_DragStep_qel(benchmark::State& state) {
   THosted& h = Hosted();
@@ -187,6 +213,8 @@ int main(int argc, char** argv) {
     std::printf("  map view, magnification%% / graticule %-6s %.2f ms; one frame at 60 fps: 16.67 ms, ratio %.3f\n",
                 arg, t, t / 16.667);
   }
+  std::printf("  map view, the smooth picture after a drag at magnification 1.5: %.2f ms (once per release)\n",
+              best["BM_MapReleaseSmooth_qel"]);
   std::printf("  whole step %.2f ms (control repaint %.2f ms + copy to Qt %.2f ms); one frame at 60 fps: 16.67 ms,"
               " ratio %.3f\n",
               best["BM_DragStep_qel"], best["BM_ControlRepaint_qel"], best["BM_CopyToQt_qel"],

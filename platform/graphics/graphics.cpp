@@ -615,6 +615,13 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Canvas, const TRect& So
       if (sy < 0 || sy >= H) continue;
       const uint32_t* srow = src->ScanLine(int32_t(sy));
       uint32_t* drow = owner_->ScanLine(y);
+      if (copy_mode_ == cmSrcCopy && mask != 0) {  // a plain copy: the mask is all Reduce does
+        for (int32_t x = dx0; x < dx1; ++x) {
+          int64_t sx = sxs[x - dx0];
+          if (sx >= 0 && sx < W) drow[x] = srow[sx] & mask;
+        }
+        continue;
+      }
       for (int32_t x = dx0; x < dx1; ++x) {
         int64_t sx = sxs[x - dx0];
         if (sx < 0 || sx >= W) continue;

@@ -267,6 +267,24 @@ TEST(Canvas, OneToOneCopiesMoveEveryPixelByTheOffsetAndClipBothSides) {
       dst.Canvas().Brush().SetColor(clBlue);
       dst.Canvas().FillRect(Rect(0, 0, 8, 6));
       dst.Canvas().CopyRect(c.dest, src.Canvas(), c.source);
+      // Scaled by nearest neighbours, plain copy, the same rows and columns
+      // as the general loop would take them.
+      TBitmap scaled(8, 6, format);
+      scaled.Canvas().SetStretchMode(smNearest);
+      const TRect doubled = Rect(c.dest.Left, c.dest.Top, c.dest.Left + 2 * (c.dest.Right - c.dest.Left),
+                                 c.dest.Top + 2 * (c.dest.Bottom - c.dest.Top));
+      scaled.Canvas().CopyRect(doubled, src.Canvas(), c.source);
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+          const int32_t sx = (x - std::min(doubled.Left, doubled.Right)) / 2 + std::min(c.source.Left, c.source.Right);
+          const int32_t sy = (y - std::min(doubled.Top, doubled.Bottom)) / 2 + std::min(c.source.Top, c.source.Bottom);
+          const bool inside = x >= std::min(doubled.Left, doubled.Right) && x < std::max(doubled.Left, doubled.Right) &&
+                              y >= std::min(doubled.Top, doubled.Bottom) && y < std::max(doubled.Top, doubled.Bottom) &&
+                              sx >= 0 && sx < 7 && sy >= 0 && sy < 5;
+          TColor want = inside ? src.Pixel(sx, sy) : TColor(clWhite);
+          if (format == pf15bit) want &= 0xF8F8F8;
+          ASSERT_EQ(scaled.Pixel(x, y), want) << "doubled, format " << int(format) << " pixel " << x << "," << y;
+        }
       const int32_t dl = std::min(c.dest.Left, c.dest.Right), dt = std::min(c.dest.Top, c.dest.Bottom);
       const int32_t sl = std::min(c.source.Left, c.source.Right), st = std::min(c.source.Top, c.source.Bottom);
       const int32_t w = std::abs(c.dest.Right - c.dest.Left), h = std::abs(c.dest.Bottom - c.dest.Top);

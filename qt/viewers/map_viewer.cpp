@@ -51,9 +51,22 @@ TMapViewer::TMapViewer(QWidget* Parent)
     if (Button != QEL_platform::mbLeft) return;
     pressed_view_ = CurrentView();
     pressed_ = true;
+    if (ZoomBoxMode()) return;
+    // Above the scaled cache's range every frame is resampled; smoothing
+    // that takes longer than a frame, so a drag draws nearest pixels and
+    // the release draws the smooth picture again.
+    if (map_->AntiAlias() && map_->Magnification() >= map_->CacheMagLimit()) {
+      smoothing_paused_ = true;
+      map_->SetAntiAlias(false);
+    }
     // The map starts a pan at the first move; starting it here makes the
     // picture follow the mouse from the press on.
-    if (!ZoomBoxMode()) map_->MouseMove(Shift, X, Y);
+    map_->MouseMove(Shift, X, Y);
+  };
+  map_->OnMouseUp = [this](QEL_platform::TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+    if (!smoothing_paused_) return;
+    smoothing_paused_ = false;
+    map_->SetAntiAlias(true);
   };
   map_->OnZoomPan = [this](QEL_platform::TObject*) {
     if (pressed_ && CurrentView() != pressed_view_) {

@@ -5,9 +5,13 @@
 // status bar shows the position under the mouse in degrees and UTM.
 //
 // The map's own mouse handling does the panning and the zoom box; the window
-// adds three things to it:
+// adds four things to it:
 //   - a drag pans by the distance from the press (the map alone starts the
 //     drag at the first move, which loses the pixels moved before it);
+//   - above the magnification of the map's scaled cache a drag draws with
+//     nearest pixels, and the release smooths the picture again: resampling
+//     a full-screen view smoothly takes several frames, nearest pixels keep
+//     up with 60 frames per second;
 //   - a back history of up to 16 earlier views, one entry per finished pan,
 //     zoom box, fit or load (the map's own ring also records presses that
 //     moved nothing, so stepping back through it can stand still);
@@ -101,6 +105,7 @@ class TMapViewer : public QMainWindow {
   // changed it.
   QEL_geomap::TZoomHistEntry pressed_view_;
   bool pressed_ = false;
+  bool smoothing_paused_ = false;
   // The view of the last fit: while it is shown, a resize fits again.
   QEL_geomap::TZoomHistEntry fitted_view_;
 };

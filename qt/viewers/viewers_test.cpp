@@ -128,6 +128,21 @@ TEST(MapViewer, DragPansByTheDraggedDistanceAndBackUndoesIt) {
     for (int x = 0; x < 340; x += 7, ++tried) moved += after.pixel(x + 60, y + 40) == before.pixel(x, y);
   EXPECT_EQ(moved, tried);
   ExpectShownEqualsSurfaces(v.View(), v.Map());
+  EXPECT_TRUE(v.Map().AntiAlias());
+
+  // Enlarged (resampled every frame): nearest pixels while dragging, smooth after.
+  v.Map().SetMagnification(1.5);
+  QTest::mousePress(&v.View(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+  QTest::mouseMove(&v.View(), QPoint(210, 150));
+  EXPECT_FALSE(v.Map().AntiAlias());
+  ExpectShownEqualsSurfaces(v.View(), v.Map());
+  QTest::mouseRelease(&v.View(), Qt::LeftButton, Qt::NoModifier, QPoint(210, 150));
+  EXPECT_TRUE(v.Map().AntiAlias());
+  QCoreApplication::processEvents();
+  ExpectShownEqualsSurfaces(v.View(), v.Map());
+  EXPECT_TRUE(v.ZoomBack());
+  v.Map().SetMagnification(1);
+  v.Map().SetTopLeft({140, 110});
 
   // A press that moves nothing adds no step, nor does a drag the map's edge
   // stops; Back returns to the view before the drag.
