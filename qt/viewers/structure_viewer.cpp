@@ -126,7 +126,12 @@ bool TStructureViewer::OpenSDFile(const std::string& FileName, std::string& Erro
     TCTabLineSource src(s);
     QEL_cstruct::TCTab scratch;
     TSDRecord rec;
-    while (ReadSDRecord(scratch, src, rec) != TSDStatus::EndOfFile) first_lines.push_back(rec.FirstLine);
+    while (ReadSDRecord(scratch, src, rec) != TSDStatus::EndOfFile) {
+      // Each record starts below the last; anything else would index the
+      // same text twice (and a reader that stood still would never end).
+      if (!first_lines.empty() && rec.FirstLine <= first_lines.back()) break;
+      first_lines.push_back(rec.FirstLine);
+    }
   }
   if (first_lines.empty()) {
     Error = "no record in " + FileName;
