@@ -293,6 +293,15 @@ TEST(StructureViewer, StepsThroughTheRecordsOfAnSDFileRefusedOnesIncluded) {
   EXPECT_TRUE(v.ShowRecord(3));
   EXPECT_TRUE(v.RecordMessage().empty());
   EXPECT_EQ(v.Graph().Structure().StrucName(), "acetic acid");
+
+  // Lines ended by CR LF index the same records.
+  std::string crlf;
+  for (char c : all) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  WriteFile(Scratch() / "crlf.sdf", crlf);
+  ASSERT_TRUE(v.OpenSDFile((Scratch() / "crlf.sdf").string(), error)) << error;
+  EXPECT_EQ(v.RecordCount(), 6);
+  EXPECT_TRUE(v.ShowRecord(6));
+  EXPECT_EQ(v.Graph().Structure().StrucName(), "caffeine");
 }
 
 TEST(StructureViewer, TheAtomUnderTheMouseAndAClickedAtomAreReported) {
