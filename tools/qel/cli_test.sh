@@ -91,6 +91,12 @@ if [ $rc = 0 ]; then
   check "view failure names the command" grep -q '^qel view: ' "$tmp/err"
   "$qel" view atlas 2>/dev/null; rc=$?
   check "view of an unknown viewer exits 2" test $rc = 2
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qel" view mol "$data/cstruct/small.sdf" 2>"$tmp/err"; rc=$?
+  check "view without a display exits 1" test $rc = 1
+  check "view without a display says so" grep -q '^qel view: no display' "$tmp/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qel" view mol "$data/cstruct/small.sdf" \
+    --screenshot "$tmp/mol2.png" 2>/dev/null; rc=$?
+  check "view --screenshot needs no display" test $rc = 0
 else
   check "view without Qt exits 1" test $rc = 1
   check "view without Qt says so" grep -q '^qel view: not available' "$tmp/err"
