@@ -423,6 +423,10 @@ void TCanvas::FillSpan(int32_t y, int32_t x0, int32_t x1, TColor rgb) {
   x0 = std::max(x0, 0);
   x1 = std::min(x1, owner_->Width() - 1);
   TPenMode mode = pen_.Mode();
+  if (mode == pmCopy) {  // the usual fill: one colour, reduced once
+    if (x0 <= x1) std::fill(row + x0, row + x1 + 1, owner_->Reduce(rgb));
+    return;
+  }
   for (int32_t x = x0; x <= x1; ++x) row[x] = owner_->Reduce(Combine(row[x], rgb, mode));
 }
 
@@ -583,6 +587,25 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Canvas, const TRect& So
   int32_t dy0 = std::max<int32_t>(d.Top, 0), dy1 = std::min<int32_t>(d.Bottom, owner_->Height());
   if (dx0 >= dx1 || dy0 >= dy1) return;
 
+  // What Reduce amounts to in the direct-colour formats (0: a palette).
+  const TPixelFormat f = owner_->PixelFormat();
+  const uint32_t mask = f == pf15bit ? 0xF8F8F8u : f == pf24bit || f == pf32bit ? 0xFFFFFFu : 0;
+  if (dw == sw && dh == sh && copy_mode_ == cmSrcCopy && mask != 0) {
+    // One to one into a direct-colour bitmap, the common case of drawing a
+    // buffer onto a surface: whole rows, no per-pixel dispatch (the general
+    // loop below gives the same pixels).
+    const int64_t shift_x = s.Left - d.Left, shift_y = s.Top - d.Top;
+    const int32_t x0 = int32_t(std::max<int64_t>(dx0, -shift_x)), x1 = int32_t(std::min<int64_t>(dx1, W - shift_x));
+    if (x0 >= x1) return;
+    for (int32_t y = dy0; y < dy1; ++y) {
+      const int64_t sy = y + shift_y;
+      if (sy < 0 || sy >= H) continue;
+      const uint32_t* srow = src->ScanLine(int32_t(sy));
+      uint32_t* drow = owner_->ScanLine(y);
+      for (int32_t x = x0; x < x1; ++x) drow[x] = srow[x + shift_x] & mask;
+    }
+    return;
+  }
   if (stretch_mode_ == smNearest || (dw == sw && dh == sh)) {
     // Source pixel of destination pixel k: floor((k + 1/2) * sw / dw).
     std::vector<int64_t> sxs(dx1 - dx0);
@@ -592,6 +615,13 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Canvas, const TRect& So
       if (sy < 0 || sy >= H) continue;
       const uint32_t* srow = src->ScanLine(int32_t(sy));
       uint32_t* drow = owner_->ScanLine(y);
+      if (copy_mode_ == cmSrcCopy && mask != 0) {  // a plain copy: the mask is all Reduce does
+        for (int32_t x = dx0; x < dx1; ++x) {
+          int64_t sx = sxs[x - dx0];
+          if (sx >= 0 && sx < W) drow[x] = srow[sx] & mask;
+        }
+        continue;
+      }
       for (int32_t x = dx0; x < dx1; ++x) {
         int64_t sx = sxs[x - dx0];
         if (sx < 0 || sx >= W) continue;

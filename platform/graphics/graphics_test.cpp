@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -245,6 +247,58 @@ TEST(Canvas, RasterOperationsOfBitmapCopies) {
   b.Canvas().CopyRect(Rect(1, 0, 3, 1), b.Canvas(), Rect(0, 0, 2, 1));
   EXPECT_EQ(b.Pixel(1, 0), clRed);
   EXPECT_EQ(b.Pixel(2, 0), clWhite);
+}
+
+TEST(Canvas, OneToOneCopiesMoveEveryPixelByTheOffsetAndClipBothSides) {
+  // Source and destination rectangles of equal size, inside, across the edges
+  // of either bitmap, and outside; into a true-colour and a 15-bit bitmap.
+  TBitmap src(7, 5);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 7; ++x) src.SetPixel(x, y, RGB(uint32_t(30 * x + 9), uint32_t(40 * y + 7), uint32_t(x * y)));
+  const struct {
+    TRect dest, source;
+  } cases[] = {{Rect(0, 0, 7, 5), Rect(0, 0, 7, 5)},   {Rect(2, 1, 6, 4), Rect(1, 1, 5, 4)},
+               {Rect(-3, -2, 4, 3), Rect(0, 0, 7, 5)}, {Rect(3, 2, 10, 7), Rect(0, 0, 7, 5)},
+               {Rect(0, 0, 6, 4), Rect(-2, -1, 4, 3)}, {Rect(1, 1, 8, 6), Rect(3, 2, 10, 7)},
+               {Rect(6, 4, 2, 1), Rect(5, 3, 1, 0)},   {Rect(0, 0, 3, 3), Rect(20, 20, 23, 23)}};
+  for (TPixelFormat format : {pf24bit, pf15bit}) {
+    for (const auto& c : cases) {
+      TBitmap dst(8, 6, format);
+      dst.Canvas().Brush().SetColor(clBlue);
+      dst.Canvas().FillRect(Rect(0, 0, 8, 6));
+      dst.Canvas().CopyRect(c.dest, src.Canvas(), c.source);
+      // Scaled by nearest neighbours, plain copy, the same rows and columns
+      // as the general loop would take them.
+      TBitmap scaled(8, 6, format);
+      scaled.Canvas().SetStretchMode(smNearest);
+      const TRect doubled = Rect(c.dest.Left, c.dest.Top, c.dest.Left + 2 * (c.dest.Right - c.dest.Left),
+                                 c.dest.Top + 2 * (c.dest.Bottom - c.dest.Top));
+      scaled.Canvas().CopyRect(doubled, src.Canvas(), c.source);
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+          const int32_t sx = (x - std::min(doubled.Left, doubled.Right)) / 2 + std::min(c.source.Left, c.source.Right);
+          const int32_t sy = (y - std::min(doubled.Top, doubled.Bottom)) / 2 + std::min(c.source.Top, c.source.Bottom);
+          const bool inside = x >= std::min(doubled.Left, doubled.Right) && x < std::max(doubled.Left, doubled.Right) &&
+                              y >= std::min(doubled.Top, doubled.Bottom) && y < std::max(doubled.Top, doubled.Bottom) &&
+                              sx >= 0 && sx < 7 && sy >= 0 && sy < 5;
+          TColor want = inside ? src.Pixel(sx, sy) : TColor(clWhite);
+          if (format == pf15bit) want &= 0xF8F8F8;
+          ASSERT_EQ(scaled.Pixel(x, y), want) << "doubled, format " << int(format) << " pixel " << x << "," << y;
+        }
+      const int32_t dl = std::min(c.dest.Left, c.dest.Right), dt = std::min(c.dest.Top, c.dest.Bottom);
+      const int32_t sl = std::min(c.source.Left, c.source.Right), st = std::min(c.source.Top, c.source.Bottom);
+      const int32_t w = std::abs(c.dest.Right - c.dest.Left), h = std::abs(c.dest.Bottom - c.dest.Top);
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+          const int32_t sx = x - dl + sl, sy = y - dt + st;
+          const bool covered = x >= dl && x < dl + w && y >= dt && y < dt + h && sx >= 0 && sx < 7 && sy >= 0 && sy < 5;
+          TColor want = covered ? src.Pixel(sx, sy) : TColor(clBlue);
+          if (format == pf15bit) want &= 0xF8F8F8;
+          ASSERT_EQ(dst.Pixel(x, y), want) << "format " << int(format) << ", destination " << c.dest.Left << ","
+                                           << c.dest.Top << " pixel " << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST(Colors, SystemColoursResolveToTheLightTheme) {

@@ -12,23 +12,14 @@
 #include <QWheelEvent>
 
 #include <qel/platform/controls/clipboard.h>
+#include <qel/qt/qthost/qthost_testing.h>
 
 using namespace QEL_platform;
 using QEL_qthost::TControlWidget;
+using QEL_qthost::testing::App;
+using QEL_qthost::testing::ExpectShownEqualsSurfaces;
 
 namespace {
-
-// One application for all tests, on the offscreen platform: no display needed.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "qthost_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // Draws a diagonal colour ramp (every pixel differs from its neighbours) and
 // logs its input.
@@ -75,27 +66,6 @@ class Probe : public TCustomControl {
   }
   static std::string At(int32_t X, int32_t Y) { return "(" + std::to_string(X) + "," + std::to_string(Y) + ") "; }
 };
-
-// The colour the control tree shows at (X, Y) of the root.
-TColor Shown(TControl& Root, int32_t X, int32_t Y) {
-  int32_t lx, ly;
-  return Root.ControlAt(X, Y, lx, ly)->Surface().Pixel(lx, ly);
-}
-
-void ExpectShownEqualsSurfaces(TControlWidget& W, TControl& Root) {
-  QImage img = W.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(img.width(), Root.Width());
-  ASSERT_EQ(img.height(), Root.Height());
-  int bad = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb q = img.pixel(x, y);
-      TColor want = Shown(Root, x, y);
-      if (RGB(uint32_t(qRed(q)), uint32_t(qGreen(q)), uint32_t(qBlue(q))) != want && bad++ < 3)
-        ADD_FAILURE() << "pixel (" << x << "," << y << ") shows " << std::hex << q << ", surface holds " << want;
-    }
-  EXPECT_EQ(bad, 0);
-}
 
 struct PanelForm {
   TPanel panel;

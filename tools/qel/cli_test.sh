@@ -107,5 +107,29 @@ check "atlas render failure names the command" grep -q '^qel atlas: no map holds
 "$qel" atlas render "$tmp/atlas.txt" 4.5 "$tmp/a5.png" 2>/dev/null; rc=$?
 check "atlas render with too few arguments exits 2" test $rc = 2
 
+# view: a window with the Qt host, drawn off screen into a PNG; a tool built
+# without Qt says the viewers are not available.
+QT_QPA_PLATFORM=offscreen "$qel" view mol "$data/cstruct/small.sdf" --record 3 --screenshot "$tmp/mol.png" \
+  >"$tmp/out" 2>"$tmp/err"; rc=$?
+if [ $rc = 0 ]; then
+  check "view mol writes its screenshot" test -s "$tmp/mol.png"
+  QT_QPA_PLATFORM=offscreen "$qel" view map "$tmp/sheet.xml" --graticule --screenshot "$tmp/view.png" 2>/dev/null
+  check "view map writes its screenshot" test -s "$tmp/view.png"
+  QT_QPA_PLATFORM=offscreen "$qel" view mol "$data/cstruct/small.sdf" --record 7 2>"$tmp/err"; rc=$?
+  check "view mol of a record beyond the file exits 1" test $rc = 1
+  check "view failure names the command" grep -q '^qel view: ' "$tmp/err"
+  "$qel" view atlas 2>/dev/null; rc=$?
+  check "view of an unknown viewer exits 2" test $rc = 2
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qel" view mol "$data/cstruct/small.sdf" 2>"$tmp/err"; rc=$?
+  check "view without a display exits 1" test $rc = 1
+  check "view without a display says so" grep -q '^qel view: no display' "$tmp/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qel" view mol "$data/cstruct/small.sdf" \
+    --screenshot "$tmp/mol2.png" 2>/dev/null; rc=$?
+  check "view --screenshot needs no display" test $rc = 0
+else
+  check "view without Qt exits 1" test $rc = 1
+  check "view without Qt says so" grep -q '^qel view: not available' "$tmp/err"
+fi
+
 echo "$passed passed, $failed failed"
 test $failed = 0

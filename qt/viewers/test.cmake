@@ -1,0 +1,3 @@
+# Qt Test sends the mouse events; the tests run on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(${exe} PRIVATE Qt6::Test)

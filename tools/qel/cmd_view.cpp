@@ -1,0 +1,163 @@
+// qel view: the map viewer or the structure viewer in a window, when the
+// tool is built with the Qt host; otherwise the command says so and fails.
+// --screenshot draws the window once into a PNG instead of showing it, which
+// works without a display on Qt's offscreen platform.
+#include <string>
+
+#include "command.h"
+
+#ifdef QEL_WITH_QT
+#include <cstdint>
+#include <cstdlib>
+
+#include <QApplication>
+
+#include <qel/platform/textfile/textfile_numbers.h>
+#include <qel/qt/viewers/map_viewer.h>
+#include <qel/qt/viewers/structure_viewer.h>
+#include <qel/qt/viewers/viewer_window.h>
+#endif
+
+namespace qel_tool {
+
+namespace {
+
+#ifdef QEL_WITH_QT
+
+// Qt ends the process when it cannot reach a display: find out first. A
+// screenshot needs none; it is drawn on the offscreen platform.
+bool DisplayReady(bool screenshot) {
+  if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+  if (!screenshot) return false;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return true;
+}
+
+// Qt keeps references to argc and argv for the application's lifetime.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "qel";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+const char* const kNoDisplay = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); --screenshot needs none";
+
+// Shows the window until it is closed, or writes the screenshot.
+int Finish(QWidget& window, const std::string& shot) {
+  if (shot.empty()) return QApplication::exec();
+  return QEL_qtviewers::SaveScreenshot(window, shot) ? 0 : Fail("cannot write " + shot);
+}
+
+int ViewMap(const Args& args) {
+  std::string calib, landmarks, shot;
+  double zoom = 0, lat = 0, lon = 0;
+  bool center = false, grat = false, utm = false, points = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto need = [&](size_t n) { return i + n < args.size(); };
+    if (a == "--landmarks" && need(1)) {
+      landmarks = args[++i];
+    } else if (a == "--screenshot" && need(1)) {
+      shot = args[++i];
+    } else if (a == "--zoom" && need(1)) {
+      if (!QEL_platform::ParseRealToken(args[++i], zoom) || !(zoom > 0)) return UsageError("--zoom wants a positive number");
+    } else if (a == "--center" && need(2)) {
+      if (!QEL_platform::ParseRealToken(args[i + 1], lat) || !QEL_platform::ParseRealToken(args[i + 2], lon)) return UsageError("--center wants LAT LON");
+      i += 2;
+      center = true;
+    } else if (a == "--graticule") {
+      grat = true;
+    } else if (a == "--utm-grid") {
+      utm = true;
+    } else if (a == "--points") {
+      points = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return UsageError("unknown option " + a);
+    } else if (calib.empty()) {
+      calib = a;
+    } else {
+      return UsageError("too many arguments");
+    }
+  }
+  if (calib.empty()) return UsageError("view map CALIB.xml");
+  if (!DisplayReady(!shot.empty())) return Fail(kNoDisplay);
+  App();
+  QEL_qtviewers::TMapViewer viewer;
+  std::string error;
+  if (!viewer.OpenCalibration(calib, error)) return Fail(error);
+  if (!landmarks.empty() && !viewer.OpenLandmarks(landmarks, error)) return Fail(error);
+  QEL_qtviewers::ShowWindow(viewer, !shot.empty());
+  // Sizes are known once the window is laid out.
+  if (center) viewer.ZoomTo(zoom, lat, lon);
+  else if (zoom > 0) viewer.ZoomTo(zoom);
+  if (grat) viewer.SetGraticule(true);
+  if (utm) viewer.SetUTMGrid(true);
+  if (points) viewer.SetCalibPoints(true);
+  viewer.ShowPositionAt(viewer.Map().Width() / 2, viewer.Map().Height() / 2);
+  return Finish(viewer, shot);
+}
+
+int ViewMol(const Args& args) {
+  std::string file, shot;
+  int32_t record = 1, mode = -1;
+  const char* const modes[] = {"skeleton", "hetero", "all", "numbers"};  // in TCGDispMode order
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--screenshot" && i + 1 < args.size()) {
+      shot = args[++i];
+    } else if (a == "--record" && i + 1 < args.size()) {
+      int64_t n = 0;
+      if (!QEL_platform::ParseIntegerToken(args[++i], 32, n) || n < 1)
+        return UsageError("--record wants a record number from 1");
+      record = int32_t(n);
+    } else if (a == "--mode" && i + 1 < args.size()) {
+      const std::string& m = args[++i];
+      for (int k = 0; k < 4; ++k)
+        if (m == modes[k]) mode = k;
+      if (mode < 0) return UsageError("--mode is skeleton, hetero, all or numbers");
+    } else if (!a.empty() && a[0] == '-') {
+      return UsageError("unknown option " + a);
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return UsageError("too many arguments");
+    }
+  }
+  if (file.empty()) return UsageError("view mol FILE.sdf");
+  if (!DisplayReady(!shot.empty())) return Fail(kNoDisplay);
+  App();
+  QEL_qtviewers::TStructureViewer viewer;
+  std::string error;
+  if (!viewer.OpenSDFile(file, error)) return Fail(error);
+  if (!viewer.ShowRecord(record))
+    return Fail(file + " has " + std::to_string(viewer.RecordCount()) + " records, not " + std::to_string(record));
+  if (mode >= 0) viewer.SetDisplayMode(static_cast<QEL_ChemGrph::TCGDispMode>(mode));
+  QEL_qtviewers::ShowWindow(viewer, !shot.empty());
+  return Finish(viewer, shot);
+}
+
+int View(const Args& args) {
+  if (args.empty()) return UsageError("view map CALIB.xml | view mol FILE.sdf");
+  if (args[0] == "map") return ViewMap(args);
+  if (args[0] == "mol") return ViewMol(args);
+  return UsageError("unknown viewer " + args[0] + " (map or mol)");
+}
+
+#else
+
+int View(const Args&) { return Fail("not available: this qel is built without the Qt host (Qt 6 Widgets)"); }
+
+#endif
+
+const CommandRegistrar view_command(
+    {"view",
+     "view map CALIB.xml [--landmarks FILE.xml] [--graticule | --utm-grid] [--points] [--zoom M] "
+     "[--center LAT LON] [--screenshot OUT.png] | view mol FILE.sdf [--record N] "
+     "[--mode skeleton|hetero|all|numbers] [--screenshot OUT.png]",
+     "the map viewer or the structure viewer in a window (needs the Qt host)", View});
+
+}  // namespace
+
+}  // namespace qel_tool
