@@ -78,5 +78,18 @@ check "map render failure names the command" grep -q '^qel map: ' "$tmp/err"
 "$qel" map render "$tmp/sheet.xml" "$tmp/map3.png" --zoom 0 2>/dev/null; rc=$?
 check "map render refuses zoom 0 with 2" test $rc = 2
 
+# mol: conversions keep every structure; the neighbour-list layout reads back.
+"$qel" mol info "$data/cstruct/small.sdf" >"$tmp/info.sdf.tsv"
+"$qel" mol convert "$data/cstruct/small.sdf" "$tmp/small.mcx"; rc=$?
+check "mol convert to .mcx exits 0" test $rc = 0
+check "mol convert .mcx numbers the tables" test "$(grep -c '^MOLCONNX [0-9]' "$tmp/small.mcx")" = 6
+"$qel" mol info "$tmp/small.mcx" >"$tmp/info.mcx.tsv"
+check "mol info reads .mcx back to the same structures" cmp -s "$tmp/info.sdf.tsv" "$tmp/info.mcx.tsv"
+sed '0,/^1 C /s//1 Q /' "$tmp/small.mcx" >"$tmp/bad.mcx"
+"$qel" mol info "$tmp/bad.mcx" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "mol info refuses an unknown symbol with 1" test $rc = 1
+check "mol info goes on after a refused table" test "$(wc -l <"$tmp/out")" = 5
+check "mol info names the record it refuses" grep -q "^qel mol: .*record 1: MOLCONNX atom line 1: unknown element symbol 'Q'" "$tmp/err"
+
 echo "$passed passed, $failed failed"
 test $failed = 0

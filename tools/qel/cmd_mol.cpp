@@ -1,5 +1,5 @@
 // qel mol: structures from SD files, molfiles and the clear-text layouts
-// (.sdf/.sd, .mol, .ctab, .ctabg): a summary line per record, substructure
+// (.sdf/.sd, .mol, .ctab, .ctabg) and neighbour lists (.mcx): a summary line per record, substructure
 // search, conversion and splitting into molfiles.
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +25,7 @@ namespace {
 using namespace QEL_cstruct;
 using QEL_platform::ShortestStr;
 
-enum class TFormat { Unknown, SD, Mol, Contab, Ctabg };
+enum class TFormat { Unknown, SD, Mol, Contab, Ctabg, MolConnX };
 
 TFormat FormatOf(const std::string& name) {
   std::string ext = std::filesystem::path(name).extension().string();
@@ -34,6 +34,7 @@ TFormat FormatOf(const std::string& name) {
   if (ext == ".mol") return TFormat::Mol;
   if (ext == ".ctab" || ext == ".contab") return TFormat::Contab;
   if (ext == ".ctabg") return TFormat::Ctabg;
+  if (ext == ".mcx") return TFormat::MolConnX;
   return TFormat::Unknown;
 }
 
@@ -42,6 +43,7 @@ TFormat FormatNamed(const std::string& word) {
   if (word == "mol") return TFormat::Mol;
   if (word == "ctab" || word == "contab") return TFormat::Contab;
   if (word == "ctabg") return TFormat::Ctabg;
+  if (word == "molconnx" || word == "mcx") return TFormat::MolConnX;
   return TFormat::Unknown;
 }
 
@@ -83,15 +85,16 @@ bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit)
     else refuse(1, msg);
     return ok;
   }
-  // Clear text: one table per keyword, until no keyword is left.
+  // Clear text: one table per keyword or header, until none is left.
   for (int32_t n = 1;; ++n) {
-    const bool read = format == TFormat::Contab ? ReadFromClearTextFile(tab, in, &msg)
-                                                : ReadFromClearTextFileCTABG(tab, in, &msg);
+    const bool read = format == TFormat::Contab  ? ReadFromClearTextFile(tab, in, &msg)
+                      : format == TFormat::Ctabg ? ReadFromClearTextFileCTABG(tab, in, &msg)
+                                                 : ReadFromMolConnXFile(tab, in, nullptr, &msg);
     if (read) {
       visit(n, tab, rec);
       continue;
     }
-    if (msg.rfind("no /", 0) == 0) {
+    if (msg.rfind("no /", 0) == 0 || msg == "no MOLCONNX table") {
       if (n == 1) refuse(n, msg);
       break;
     }
@@ -169,12 +172,13 @@ int Match(const Args& args) {
   return ok ? 0 : 1;
 }
 
-bool Write(std::ostream& out, TFormat format, const TCTab& tab, const TSDRecord& rec) {
+bool Write(std::ostream& out, TFormat format, int32_t number, const TCTab& tab, const TSDRecord& rec) {
   switch (format) {
     case TFormat::SD: WriteSDRecord(tab, out, rec.Items); return true;
     case TFormat::Mol: WriteToMDLMolFile(tab, out); return true;
     case TFormat::Contab: WriteToClearTextFile(tab, out); return true;
     case TFormat::Ctabg: return WriteToClearTextFileCTABG(tab, out);
+    case TFormat::MolConnX: WriteToMolConnXFile(tab, number, out); return true;
     default: return false;
   }
 }
@@ -185,7 +189,7 @@ int Convert(const Args& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--to" && i + 1 < args.size()) {
       to = FormatNamed(args[++i]);
-      if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg)");
+      if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg, molconnx)");
     } else if (args[i].size() > 1 && args[i].rfind("--", 0) == 0) {
       return UsageError("mol: unknown option '" + args[i] + "'");
     } else {
@@ -204,7 +208,7 @@ int Convert(const Args& args) {
       skipped = true;
       return;
     }
-    if (Write(out, to, tab, rec)) ++written;
+    if (Write(out, to, n, tab, rec)) ++written;
     else skipped = true, Fail(files[0] + ": record " + std::to_string(n) + ": more than 8 bonds at an atom for CTABG");
   });
   ok &= written > 0 || InputFormat(files[0]) == TFormat::SD;
@@ -246,7 +250,7 @@ int Run(const Args& args) {
 
 const CommandRegistrar mol_command(
     {"mol",
-     "mol info FILE... | match [--bonds] QUERY FILE | convert [--to sdf|mol|ctab|ctabg] IN OUT | split FILE.sdf DIR",
+     "mol info FILE... | match [--bonds] QUERY FILE | convert [--to sdf|mol|ctab|ctabg|molconnx] IN OUT | split FILE.sdf DIR",
      "structures: summary per record, substructure search, conversion, split", Run});
 
 }  // namespace
