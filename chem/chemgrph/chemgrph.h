@@ -48,6 +48,15 @@ using TMoveOverStructEvent = std::function<void(QEL_platform::TObject* Sender, i
 // O and S; other elements get only a "+" or "-" for charges of +-1.
 std::string ElemLabel(const QEL_cstruct::TCTab& Tab, int32_t a);
 
+// Measures of a 2-D layout, to judge OptimizeMolShape and the layouts read
+// from files: the number of pairs of bonds that cross in the x-y plane
+// (bonds sharing an atom, and bonds that only touch, do not count), and the
+// spread of the bond lengths in the x-y plane as standard deviation over
+// mean (0 without bonds or when all bonds have length 0). Both are
+// quadratic or linear in the bonds: cheap for tables of 63 atoms.
+int32_t CountBondCrossings(const QEL_cstruct::TCTab& Tab);
+double BondLengthSpread(const QEL_cstruct::TCTab& Tab);
+
 class TChemGraph : public QEL_platform::TGraphicControl {
  public:
   // 300 x 200 pixels, empty structure, raised frame, skeleton mode.

@@ -464,20 +464,6 @@ TEST(ChemGraph, LayoutStepFactorStaysBounded) {
   for (int i : {101, 110, 111, 500, 6300}) EXPECT_DOUBLE_EQ(TChemGraph::LayoutStepFactor(i), 0.1) << i;
 }
 
-// Spread (standard deviation over mean) of the bond lengths.
-double BondSpread(const QEL_cstruct::TCTab& t) {
-  std::vector<double> len;
-  for (int32_t a = 1; a <= t.NAtoms(); ++a)
-    for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)
-      if (const int32_t b = t.GetConnTo(a, k); b > a)
-        len.push_back(std::hypot(t.GetCoords(a, 1) - t.GetCoords(b, 1), t.GetCoords(a, 2) - t.GetCoords(b, 2)));
-  double m = 0, v = 0;
-  for (double l : len) m += l;
-  m /= double(len.size());
-  for (double l : len) v += (l - m) * (l - m);
-  return std::sqrt(v / double(len.size())) / m;
-}
-
 TEST(ChemGraph, LayoutImprovementMendsScrambledCoordinates) {
   auto recs = Golden();
   ASSERT_GE(recs.size(), 2u);
@@ -492,15 +478,37 @@ TEST(ChemGraph, LayoutImprovementMendsScrambledCoordinates) {
   }
   const double zBefore = t.GetCoords(3, 3);
   g.SetSuppressPaint(false);
-  const double scoreBefore = g.LayoutScore(20), spreadBefore = BondSpread(t);
+  const double scoreBefore = g.LayoutScore(20), spreadBefore = BondLengthSpread(t);
   g.OptimizeMolShape(20);
   EXPECT_GT(g.LayoutScore(20), scoreBefore);
-  EXPECT_LT(BondSpread(t), spreadBefore / 2);
+  EXPECT_LT(BondLengthSpread(t), spreadBefore / 2);
   EXPECT_EQ(t.GetCoords(3, 3), zBefore);
   double xmin, ymin, xmax, ymax, xm, ym;
   t.CalcMolExtents(xmin, ymin, xmax, ymax, xm, ym);
   EXPECT_LT(xmax - xmin, 400);  // no runaway steps
   EXPECT_LT(ymax - ymin, 400);
+}
+
+TEST(ChemGraph, LayoutMeasures) {
+  // A square with both diagonals as bonds: the diagonals cross, the sides
+  // (sharing atoms with them) do not; sides 10 and diagonals 10 sqrt 2.
+  auto t = MakeTab({6, 6, 6, 6}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}, {1, 3, 1}, {2, 4, 1}});
+  const double xy[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int32_t a = 1; a <= 4; ++a) {
+    t->SetCoords(a, 1, xy[a - 1][0]);
+    t->SetCoords(a, 2, xy[a - 1][1]);
+  }
+  EXPECT_EQ(CountBondCrossings(*t), 1);
+  const double m = (40 + 20 * std::sqrt(2.0)) / 6;
+  const double sd = std::sqrt((4 * (10 - m) * (10 - m) + 2 * (10 * std::sqrt(2.0) - m) * (10 * std::sqrt(2.0) - m)) / 6);
+  EXPECT_NEAR(BondLengthSpread(*t), sd / m, 1e-12);
+  // Touching at an end is no crossing; no bonds, no spread.
+  t->SetCoords(3, 1, 5);
+  t->SetCoords(3, 2, 5);
+  EXPECT_EQ(CountBondCrossings(*t), 0);
+  auto lone = MakeTab({6, 8}, {});
+  EXPECT_EQ(BondLengthSpread(*lone), 0);
+  EXPECT_EQ(CountBondCrossings(*lone), 0);
 }
 
 // Bonds that cross one another (sharing no atom).
@@ -545,11 +553,11 @@ TEST(ChemGraph, LayoutImprovementOnScrambledReferenceRecords) {
       t.SetCoords(a, 1, Random(side));
       t.SetCoords(a, 2, Random(side));
     }
-    const int c0 = Crossings(t);
-    const double s0 = BondSpread(t);
+    const int c0 = CountBondCrossings(t);
+    const double s0 = BondLengthSpread(t);
     g.OptimizeMolShape(20);
-    const int c1 = Crossings(t);
-    const double s1 = BondSpread(t);
+    const int c1 = CountBondCrossings(t);
+    const double s1 = BondLengthSpread(t);
     std::printf("  %-28s %2d atoms: crossings %3d -> %3d, bond-length spread %.3f -> %.3f\n",
                 recs[r].Name.c_str(), t.NAtoms(), c0, c1, s0, s1);
     crossBefore += c0, crossAfter += c1, spreadBefore += s0, spreadAfter += s1;
