@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <qel/chem/chemgrph/chemgrph_testutil.h>
+#include <qel/chem/cstruct/ctab_files.h>
 #include <qel/chem/cstruct/ctab_testutil.h>
 #include <qel/platform/system/system.h>
 
@@ -105,6 +107,39 @@ TEST(ChemGraph, HigherAtomsAreDrawnHigherUp) {
   EXPECT_GT(py, 1.0);
   g.PixelToStructure(150, cRow, px, py);
   EXPECT_LT(py, 0.5);
+}
+
+TEST(ChemGraph, StructuresReadFromFilesAreNotMirrored) {
+  // The library's molfile reader rescales the coordinates to whole numbers
+  // and keeps y pointing up: the oxygen written above the carbon is drawn
+  // above it, the nitrogen written to its right is drawn to its right.
+  std::istringstream in(
+      "L-shape\n  test\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    1.5000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "  1  2  1  0\n  1  3  1  0\nM  END\n");
+  TChemGraph g;
+  g.SetSuppressPaint(true);
+  std::string msg;
+  ASSERT_TRUE(QEL_cstruct::ReadFromMDLMolFile(g.Structure(), in, &msg)) << msg;
+  g.SetDispMode(dmAllAtoms);
+  const TColor colours[] = {clRed, clBlue, clGreen};
+  for (int32_t a = 1; a <= 3; ++a) g.SetAtColor(a, colours[a - 1]);
+  g.SetSuppressPaint(false);
+  // Mean pixel position of each atom's label.
+  double mx[3] = {0, 0, 0}, my[3] = {0, 0, 0};
+  for (int32_t a = 0; a < 3; ++a) {
+    const int n = Count(g.Surface(), colours[a]);
+    ASSERT_GT(n, 0) << a + 1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (g.Surface().Pixel(x, y) == ColorToRGB(colours[a])) mx[a] += double(x) / n, my[a] += double(y) / n;
+  }
+  EXPECT_LT(my[1], my[0] - 10);  // O above C
+  EXPECT_NEAR(mx[1], mx[0], 3);
+  EXPECT_GT(mx[2], mx[0] + 10);  // N right of C
+  EXPECT_NEAR(my[2], my[0], 3);
 }
 
 TEST(ChemGraph, ElementLabels) {
