@@ -147,12 +147,16 @@ TEST(ChemGraph, ElementLabels) {
     int32_t Z, Charge;
     std::vector<int32_t> Bonds;  // bond types to carbon neighbours
     const char* Label;
+    int32_t Mass = 0;  // 0: the element's nominal mass number
   };
   const Case cases[] = {
       {7, 0, {1}, "NH2"},        {7, 1, {1, 1, 1, 1}, "N+"}, {8, 0, {2}, "O"},   {7, 0, {4, 4}, "N"},
       {7, 0, {}, "NH3"},         {7, 1, {}, "NH4+"},         {7, -1, {1}, "NH-"}, {7, -1, {1, 1}, "N-"},
       {8, 0, {1}, "OH"},         {8, -1, {1}, "O-"},         {8, 1, {1}, "OH2+"}, {16, 0, {1, 1}, "S"},
       {15, 1, {1, 1, 1}, "PH+"}, {7, 1, {1, 1}, "NH2+"}, {7, 1, {2, 1}, "NH+"}, {11, 1, {}, "Na+"},         {17, -1, {}, "Cl-"}, {6, 2, {1}, "C"}, {7, -1, {}, "N"},
+      // Isotope labels put the mass number in front; the nominal mass does not show.
+      {1, 0, {1}, "2H", 2},      {1, 0, {1}, "H", 1},        {6, 0, {1, 2}, "13C", 13}, {6, 0, {1}, "C", 12},
+      {8, 0, {1}, "18OH", 18},   {7, 1, {}, "15NH4+", 15},   {53, -1, {}, "131I-", 131}, {26, 0, {}, "Fe", 56},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> Z{c.Z};
@@ -164,6 +168,7 @@ TEST(ChemGraph, ElementLabels) {
     std::vector<int32_t> q(Z.size(), 0);
     q[0] = c.Charge;
     auto t = MakeTab(Z, bonds, q);
+    if (c.Mass != 0) t->SetAtWeight(1, c.Mass);
     TChemGraph g;
     Load(g, *t);
     std::string text;
