@@ -302,7 +302,10 @@ bool ReadMolConnXTable(TCTab& Tab, std::istream& In, int32_t* Ident, std::string
   if (line.rfind("NAME", 0) != 0 || (line.size() > 4 && line[4] != ' '))
     return Fail(Message, "MOLCONNX: NAME line expected");
   TCTab t;
-  t.SetStrucName(line.size() > 5 ? line.substr(5) : "");
+  // A name is one line: carriage returns inside it read as blanks, as the writer puts them.
+  std::string name = line.size() > 5 ? line.substr(5) : "";
+  std::replace(name.begin(), name.end(), '\r', ' ');
+  t.SetStrucName(name);
   if (cas != 0) {
     if (!TCTab::CheckCASNr(int32_t(cas))) return Fail(Message, "MOLCONNX: invalid CAS number " + std::to_string(cas));
     t.SetCASNr(QEL_CData::FormatCASNr(int32_t(cas)));

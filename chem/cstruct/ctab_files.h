@@ -183,8 +183,9 @@ bool WriteToClearTextFileCTABG(const TCTab& Tab, std::ostream& Out);
 // digits); the mass number is the one
 // the table holds (0 = none); each of the n neighbours b is followed by the
 // bond order o (1 single, 2 double, 3 triple, 4 aromatic), in the atom's
-// slot order, so every bond appears at both of its atoms. Line breaks in
-// the name are written as blanks. Any number of tables may follow one
+// slot order, so every bond appears at both of its atoms. Line feeds and
+// carriage returns in the name are written as blanks (and a carriage
+// return inside a NAME line reads as one). Any number of tables may follow one
 // another, blank lines between them.
 void WriteToMolConnXFile(const TCTab& Tab, int32_t Ident, std::ostream& Out);
 // Reads one table from the current position (blank lines before it

@@ -349,6 +349,21 @@ TEST(CTabFiles, MolConnXLayout) {
             "3 H 0.1 1000000 0 0 2 1 1 1\n"
             "END\n");
   const std::string text = out.str();
+  {
+    // A name is one line: line breaks inside it are written, and read, as blanks.
+    TCTab named;
+    named.CopyFrom(*t);
+    named.SetStrucName("two\nlines\r\rand returns");
+    std::ostringstream o2;
+    WriteToMolConnXFile(named, 1, o2);
+    std::istringstream in(o2.str() + "MOLCONNX 2 0 0 0\nNAME a\rb\r\nEND\r\n");
+    TCTab back;
+    std::string msg;
+    ASSERT_TRUE(ReadFromMolConnXFile(back, in, nullptr, &msg)) << msg;
+    EXPECT_EQ(back.StrucName(), "two lines  and returns");
+    ASSERT_TRUE(ReadFromMolConnXFile(back, in, nullptr, &msg)) << msg;
+    EXPECT_EQ(back.StrucName(), "a b");
+  }
   auto edit = [&](const std::string& from, const std::string& to) {
     std::string s = text;
     s.replace(s.find(from), from.size(), to);
