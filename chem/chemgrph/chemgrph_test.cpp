@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -147,7 +148,7 @@ TEST(ChemGraph, ElementLabels) {
     int32_t Z, Charge;
     std::vector<int32_t> Bonds;  // bond types to carbon neighbours
     const char* Label;
-    int32_t Mass = 0;  // 0: the element's nominal mass number
+    int32_t Mass = 0;  // 0: the element's nominal mass number, -1: none held
   };
   const Case cases[] = {
       {7, 0, {1}, "NH2"},        {7, 1, {1, 1, 1, 1}, "N+"}, {8, 0, {2}, "O"},   {7, 0, {4, 4}, "N"},
@@ -157,6 +158,7 @@ TEST(ChemGraph, ElementLabels) {
       // Isotope labels put the mass number in front; the nominal mass does not show.
       {1, 0, {1}, "2H", 2},      {1, 0, {1}, "H", 1},        {6, 0, {1, 2}, "13C", 13}, {6, 0, {1}, "C", 12},
       {8, 0, {1}, "18OH", 18},   {7, 1, {}, "15NH4+", 15},   {53, -1, {}, "131I-", 131}, {26, 0, {}, "Fe", 56},
+      {6, 0, {1}, "C", -1},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> Z{c.Z};
@@ -168,7 +170,7 @@ TEST(ChemGraph, ElementLabels) {
     std::vector<int32_t> q(Z.size(), 0);
     q[0] = c.Charge;
     auto t = MakeTab(Z, bonds, q);
-    if (c.Mass != 0) t->SetAtWeight(1, c.Mass);
+    if (c.Mass != 0) t->SetAtWeight(1, std::max(c.Mass, 0));
     TChemGraph g;
     Load(g, *t);
     std::string text;

@@ -364,6 +364,22 @@ TEST(CTabFiles, MolConnXLayout) {
     ASSERT_TRUE(ReadFromMolConnXFile(back, in, nullptr, &msg)) << msg;
     EXPECT_EQ(back.StrucName(), "a b");
   }
+  {
+    // Mass numbers beyond one byte (Lr-262) and an atom without element.
+    TCTab heavy;
+    CTElem e;
+    e.AtNum = 103;
+    e.AtWeight = 262;
+    EXPECT_TRUE(heavy.AddAtom(e));
+    EXPECT_TRUE(heavy.AddAtom(CTElem{}));
+    std::ostringstream o2;
+    WriteToMolConnXFile(heavy, 0, o2);
+    EXPECT_EQ(o2.str(), "MOLCONNX 0 2 0 0\nNAME \n1 Lr 0 0 0 0 262 0\n2 * 0 0 0 0 0 0\nEND\n");
+    std::istringstream in(o2.str());
+    TCTab back;
+    ASSERT_TRUE(ReadFromMolConnXFile(back, in));
+    EXPECT_EQ(back.CompareWith(heavy), 0);
+  }
   auto edit = [&](const std::string& from, const std::string& to) {
     std::string s = text;
     s.replace(s.find(from), from.size(), to);
