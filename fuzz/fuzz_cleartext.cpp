@@ -1,4 +1,4 @@
-// Both clear-text layouts from arbitrary bytes. An accepted table is
+// The clear-text layouts (CONTAB, CTABG, MOLCONNX) from arbitrary bytes. An accepted table is
 // written in its layout and must read back to the same table.
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCTab back;
     std::istringstream in2(out.str());
     if (!ReadFromClearTextFileCTABG(back, in2) || back.CompareWith(g) != 0) abort();
+  }
+  TCTab m;
+  std::istringstream in4(text);
+  int32_t id = 0;
+  if (ReadFromMolConnXFile(m, in4, &id)) {
+    std::ostringstream out;
+    WriteToMolConnXFile(m, id, out);
+    TCTab back;
+    int32_t id2 = 0;
+    std::istringstream in2(out.str());
+    if (!ReadFromMolConnXFile(back, in2, &id2) || id2 != id || back.CompareWith(m) != 0) abort();
   }
   return 0;
 }

@@ -66,7 +66,11 @@ void Line(TCanvas& C, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 std::string ElemLabel(const TCTab& Tab, int32_t a) {
   const int32_t Z = Tab.GetAtNum(a);
-  std::string label = QEL_CData::CElemSymb(Z);
+  // An isotope label shows its mass number in front, as chemists write 2H
+  // and 13C; atoms of the element's nominal mass (or none) show the symbol.
+  const int32_t mass = Tab.GetAtWeight(a);
+  std::string label = mass != 0 && mass != QEL_CData::IntAtWeight(Z) ? std::to_string(mass) : "";
+  label += QEL_CData::CElemSymb(Z);
   const int32_t charge = Tab.GetCharge(a);
   int32_t bonds = 0;
   for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)

@@ -45,8 +45,19 @@ using TMoveOverStructEvent = std::function<void(QEL_platform::TObject* Sender, i
 
 // The label of an atom: element symbol and a suffix of hydrogens and charge
 // chosen from 10 * charge + sum of bond types (aromatic counts 4) for N, P,
-// O and S; other elements get only a "+" or "-" for charges of +-1.
+// O and S; other elements get only a "+" or "-" for charges of +-1. An atom
+// whose mass number differs from the element's nominal one (an isotope
+// label) has the mass number in front: "2H", "13C", "18OH", "15NH4+".
 std::string ElemLabel(const QEL_cstruct::TCTab& Tab, int32_t a);
+
+// Measures of a 2-D layout, to judge OptimizeMolShape and the layouts read
+// from files: the number of pairs of bonds that cross in the x-y plane
+// (bonds sharing an atom, and bonds that only touch, do not count), and the
+// spread of the bond lengths in the x-y plane as standard deviation over
+// mean (0 without bonds or when all bonds have length 0). Both are
+// quadratic or linear in the bonds: cheap for tables of 63 atoms.
+int32_t CountBondCrossings(const QEL_cstruct::TCTab& Tab);
+double BondLengthSpread(const QEL_cstruct::TCTab& Tab);
 
 class TChemGraph : public QEL_platform::TGraphicControl {
  public:

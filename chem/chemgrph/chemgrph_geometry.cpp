@@ -1,5 +1,5 @@
-// TChemGraph: the ring and the chain nearest to a point, and the randomised
-// layout improvement.
+// TChemGraph: the ring and the chain nearest to a point, the randomised
+// layout improvement and the measures that judge a layout.
 #include <qel/chem/chemgrph/chemgrph.h>
 
 #include <algorithm>
@@ -203,6 +203,50 @@ void TChemGraph::OptimizeMolShape(int32_t L) {
   }
   suppress_paint_ = suppressed;
   Redraw();
+}
+
+namespace {
+
+// The bonds a < b of the table.
+std::vector<std::pair<int32_t, int32_t>> Bonds(const TCTab& t) {
+  std::vector<std::pair<int32_t, int32_t>> bonds;
+  for (int32_t a = 1; a <= t.NAtoms(); ++a)
+    for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)
+      if (const int32_t b = t.GetConnTo(a, k); b > a) bonds.emplace_back(a, b);
+  return bonds;
+}
+
+}  // namespace
+
+int32_t CountBondCrossings(const TCTab& Tab) {
+  const auto bonds = Bonds(Tab);
+  // Sign of the turn p -> q -> r.
+  const auto side = [&](int32_t p, int32_t q, int32_t r) {
+    const double v = (Tab.GetCoords(q, 1) - Tab.GetCoords(p, 1)) * (Tab.GetCoords(r, 2) - Tab.GetCoords(p, 2)) -
+                     (Tab.GetCoords(q, 2) - Tab.GetCoords(p, 2)) * (Tab.GetCoords(r, 1) - Tab.GetCoords(p, 1));
+    return (v > 0) - (v < 0);
+  };
+  int32_t n = 0;
+  for (size_t i = 0; i < bonds.size(); ++i)
+    for (size_t j = i + 1; j < bonds.size(); ++j) {
+      const auto [a, b] = bonds[i];
+      const auto [c, d] = bonds[j];
+      if (a == c || a == d || b == c || b == d) continue;
+      n += side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+    }
+  return n;
+}
+
+double BondLengthSpread(const TCTab& Tab) {
+  std::vector<double> len;
+  for (const auto& [a, b] : Bonds(Tab))
+    len.push_back(std::hypot(Tab.GetCoords(a, 1) - Tab.GetCoords(b, 1), Tab.GetCoords(a, 2) - Tab.GetCoords(b, 2)));
+  double m = 0, v = 0;
+  for (double l : len) m += l;
+  if (len.empty() || m == 0) return 0;
+  m /= double(len.size());
+  for (double l : len) v += (l - m) * (l - m);
+  return std::sqrt(v / double(len.size())) / m;
 }
 
 }  // namespace QEL_ChemGrph

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <qel/chem/chemgrph/chemgrph_testutil.h>
+#include <qel/chem/cstruct/ctab_files.h>
 #include <qel/chem/cstruct/ctab_testutil.h>
 #include <qel/platform/system/system.h>
 
@@ -107,17 +110,55 @@ TEST(ChemGraph, HigherAtomsAreDrawnHigherUp) {
   EXPECT_LT(py, 0.5);
 }
 
+TEST(ChemGraph, StructuresReadFromFilesAreNotMirrored) {
+  // The library's molfile reader rescales the coordinates to whole numbers
+  // and keeps y pointing up: the oxygen written above the carbon is drawn
+  // above it, the nitrogen written to its right is drawn to its right.
+  std::istringstream in(
+      "L-shape\n  test\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    1.5000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "  1  2  1  0\n  1  3  1  0\nM  END\n");
+  TChemGraph g;
+  g.SetSuppressPaint(true);
+  std::string msg;
+  ASSERT_TRUE(QEL_cstruct::ReadFromMDLMolFile(g.Structure(), in, &msg)) << msg;
+  g.SetDispMode(dmAllAtoms);
+  const TColor colours[] = {clRed, clBlue, clGreen};
+  for (int32_t a = 1; a <= 3; ++a) g.SetAtColor(a, colours[a - 1]);
+  g.SetSuppressPaint(false);
+  // Mean pixel position of each atom's label.
+  double mx[3] = {0, 0, 0}, my[3] = {0, 0, 0};
+  for (int32_t a = 0; a < 3; ++a) {
+    const int n = Count(g.Surface(), colours[a]);
+    ASSERT_GT(n, 0) << a + 1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (g.Surface().Pixel(x, y) == ColorToRGB(colours[a])) mx[a] += double(x) / n, my[a] += double(y) / n;
+  }
+  EXPECT_LT(my[1], my[0] - 10);  // O above C
+  EXPECT_NEAR(mx[1], mx[0], 3);
+  EXPECT_GT(mx[2], mx[0] + 10);  // N right of C
+  EXPECT_NEAR(my[2], my[0], 3);
+}
+
 TEST(ChemGraph, ElementLabels) {
   struct Case {
     int32_t Z, Charge;
     std::vector<int32_t> Bonds;  // bond types to carbon neighbours
     const char* Label;
+    int32_t Mass = 0;  // 0: the element's nominal mass number, -1: none held
   };
   const Case cases[] = {
       {7, 0, {1}, "NH2"},        {7, 1, {1, 1, 1, 1}, "N+"}, {8, 0, {2}, "O"},   {7, 0, {4, 4}, "N"},
       {7, 0, {}, "NH3"},         {7, 1, {}, "NH4+"},         {7, -1, {1}, "NH-"}, {7, -1, {1, 1}, "N-"},
       {8, 0, {1}, "OH"},         {8, -1, {1}, "O-"},         {8, 1, {1}, "OH2+"}, {16, 0, {1, 1}, "S"},
       {15, 1, {1, 1, 1}, "PH+"}, {7, 1, {1, 1}, "NH2+"}, {7, 1, {2, 1}, "NH+"}, {11, 1, {}, "Na+"},         {17, -1, {}, "Cl-"}, {6, 2, {1}, "C"}, {7, -1, {}, "N"},
+      // Isotope labels put the mass number in front; the nominal mass does not show.
+      {1, 0, {1}, "2H", 2},      {1, 0, {1}, "H", 1},        {6, 0, {1, 2}, "13C", 13}, {6, 0, {1}, "C", 12},
+      {8, 0, {1}, "18OH", 18},   {7, 1, {}, "15NH4+", 15},   {53, -1, {}, "131I-", 131}, {26, 0, {}, "Fe", 56},
+      {6, 0, {1}, "C", -1},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> Z{c.Z};
@@ -129,6 +170,7 @@ TEST(ChemGraph, ElementLabels) {
     std::vector<int32_t> q(Z.size(), 0);
     q[0] = c.Charge;
     auto t = MakeTab(Z, bonds, q);
+    if (c.Mass != 0) t->SetAtWeight(1, std::max(c.Mass, 0));
     TChemGraph g;
     Load(g, *t);
     std::string text;
@@ -464,20 +506,6 @@ TEST(ChemGraph, LayoutStepFactorStaysBounded) {
   for (int i : {101, 110, 111, 500, 6300}) EXPECT_DOUBLE_EQ(TChemGraph::LayoutStepFactor(i), 0.1) << i;
 }
 
-// Spread (standard deviation over mean) of the bond lengths.
-double BondSpread(const QEL_cstruct::TCTab& t) {
-  std::vector<double> len;
-  for (int32_t a = 1; a <= t.NAtoms(); ++a)
-    for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)
-      if (const int32_t b = t.GetConnTo(a, k); b > a)
-        len.push_back(std::hypot(t.GetCoords(a, 1) - t.GetCoords(b, 1), t.GetCoords(a, 2) - t.GetCoords(b, 2)));
-  double m = 0, v = 0;
-  for (double l : len) m += l;
-  m /= double(len.size());
-  for (double l : len) v += (l - m) * (l - m);
-  return std::sqrt(v / double(len.size())) / m;
-}
-
 TEST(ChemGraph, LayoutImprovementMendsScrambledCoordinates) {
   auto recs = Golden();
   ASSERT_GE(recs.size(), 2u);
@@ -492,15 +520,37 @@ TEST(ChemGraph, LayoutImprovementMendsScrambledCoordinates) {
   }
   const double zBefore = t.GetCoords(3, 3);
   g.SetSuppressPaint(false);
-  const double scoreBefore = g.LayoutScore(20), spreadBefore = BondSpread(t);
+  const double scoreBefore = g.LayoutScore(20), spreadBefore = BondLengthSpread(t);
   g.OptimizeMolShape(20);
   EXPECT_GT(g.LayoutScore(20), scoreBefore);
-  EXPECT_LT(BondSpread(t), spreadBefore / 2);
+  EXPECT_LT(BondLengthSpread(t), spreadBefore / 2);
   EXPECT_EQ(t.GetCoords(3, 3), zBefore);
   double xmin, ymin, xmax, ymax, xm, ym;
   t.CalcMolExtents(xmin, ymin, xmax, ymax, xm, ym);
   EXPECT_LT(xmax - xmin, 400);  // no runaway steps
   EXPECT_LT(ymax - ymin, 400);
+}
+
+TEST(ChemGraph, LayoutMeasures) {
+  // A square with both diagonals as bonds: the diagonals cross, the sides
+  // (sharing atoms with them) do not; sides 10 and diagonals 10 sqrt 2.
+  auto t = MakeTab({6, 6, 6, 6}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}, {1, 3, 1}, {2, 4, 1}});
+  const double xy[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int32_t a = 1; a <= 4; ++a) {
+    t->SetCoords(a, 1, xy[a - 1][0]);
+    t->SetCoords(a, 2, xy[a - 1][1]);
+  }
+  EXPECT_EQ(CountBondCrossings(*t), 1);
+  const double m = (40 + 20 * std::sqrt(2.0)) / 6;
+  const double sd = std::sqrt((4 * (10 - m) * (10 - m) + 2 * (10 * std::sqrt(2.0) - m) * (10 * std::sqrt(2.0) - m)) / 6);
+  EXPECT_NEAR(BondLengthSpread(*t), sd / m, 1e-12);
+  // Touching at an end is no crossing; no bonds, no spread.
+  t->SetCoords(3, 1, 5);
+  t->SetCoords(3, 2, 5);
+  EXPECT_EQ(CountBondCrossings(*t), 0);
+  auto lone = MakeTab({6, 8}, {});
+  EXPECT_EQ(BondLengthSpread(*lone), 0);
+  EXPECT_EQ(CountBondCrossings(*lone), 0);
 }
 
 // Bonds that cross one another (sharing no atom).
@@ -545,11 +595,11 @@ TEST(ChemGraph, LayoutImprovementOnScrambledReferenceRecords) {
       t.SetCoords(a, 1, Random(side));
       t.SetCoords(a, 2, Random(side));
     }
-    const int c0 = Crossings(t);
-    const double s0 = BondSpread(t);
+    const int c0 = CountBondCrossings(t);
+    const double s0 = BondLengthSpread(t);
     g.OptimizeMolShape(20);
-    const int c1 = Crossings(t);
-    const double s1 = BondSpread(t);
+    const int c1 = CountBondCrossings(t);
+    const double s1 = BondLengthSpread(t);
     std::printf("  %-28s %2d atoms: crossings %3d -> %3d, bond-length spread %.3f -> %.3f\n",
                 recs[r].Name.c_str(), t.NAtoms(), c0, c1, s0, s1);
     crossBefore += c0, crossAfter += c1, spreadBefore += s0, spreadAfter += s1;

@@ -1,5 +1,5 @@
 // Test helper of the structure drawing: a reader of the atom and bond blocks
-// of SD files (V2000 with "M  CHG" lines) that keeps the file's coordinates
+// of SD files (V2000 with "M  CHG" and "M  ISO" lines) that keeps the file's coordinates
 // exactly as written. The golden pictures and pointer positions of the tests
 // were made from these coordinates; the library's SD reader rescales them to
 // whole numbers, which would move every drawn pixel.
@@ -47,7 +47,7 @@ inline std::vector<TSdRecord> ReadSdAsWritten(const std::string& FileName) {
       std::string sym = line.substr(31, 3);
       while (!sym.empty() && sym.back() == ' ') sym.pop_back();
       e.AtNum = uint8_t(QEL_CData::AtomicNumber(sym));
-      e.AtWeight = uint16_t(QEL_CData::IntAtWeight(e.AtNum));
+      e.AtWeight = uint16_t(QEL_CData::IntAtWeight(e.AtNum) + std::stoi(line.substr(34, 2)));
       for (int32_t k = 0; k < 3; ++k) e.Coords[size_t(k)] = std::stof(line.substr(size_t(10 * k), 10));
       const int32_t cc = std::stoi(line.substr(36, 3));
       e.Charge = int8_t(cc >= 0 && cc < 8 ? kCharge[cc] : 0);
@@ -60,15 +60,22 @@ inline std::vector<TSdRecord> ReadSdAsWritten(const std::string& FileName) {
                     t = std::stoi(line.substr(6, 3));
       if (!rec.Tab->MakeConnection(a, b, t)) rec.Fits = false;
     }
-    bool chargeSeen = false;
+    bool chargeSeen = false, massSeen = false;
     while (std::getline(in, line) && line.rfind("$$$$", 0) != 0) {
-      if (line.rfind("M  CHG", 0) != 0 || !rec.Fits) continue;
-      if (!chargeSeen)  // "M  CHG" lines replace the charges of the atom block
-        for (int32_t a = 1; a <= rec.Tab->NAtoms(); ++a) rec.Tab->SetCharge(a, 0);
-      chargeSeen = true;
+      const bool charge = line.rfind("M  CHG", 0) == 0, mass = line.rfind("M  ISO", 0) == 0;
+      if ((!charge && !mass) || !rec.Fits) continue;
+      // "M  CHG" and "M  ISO" lines replace the charges and masses of the atom block.
+      bool& seen = charge ? chargeSeen : massSeen;
+      for (int32_t a = 1; a <= rec.Tab->NAtoms() && !seen; ++a)
+        if (charge) rec.Tab->SetCharge(a, 0);
+        else rec.Tab->SetAtWeight(a, QEL_CData::IntAtWeight(rec.Tab->GetAtNum(a)));
+      seen = true;
       const int32_t n = std::stoi(line.substr(6, 3));
-      for (int32_t k = 0; k < n; ++k)
-        rec.Tab->SetCharge(std::stoi(line.substr(size_t(9 + 8 * k), 4)), std::stoi(line.substr(size_t(13 + 8 * k), 4)));
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t a = std::stoi(line.substr(size_t(9 + 8 * k), 4)), v = std::stoi(line.substr(size_t(13 + 8 * k), 4));
+        if (charge) rec.Tab->SetCharge(a, v);
+        else rec.Tab->SetAtWeight(a, v);
+      }
     }
     out.push_back(std::move(rec));
   }

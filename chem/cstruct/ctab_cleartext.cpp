@@ -1,12 +1,17 @@
-// The library's clear-text connection tables: CONTAB and CTABG.
+// The library's clear-text connection tables: CONTAB, CTABG and MOLCONNX.
 #include <qel/chem/cstruct/ctab_files.h>
 
+#include <qel/chem/cdata/cdata.h>
+
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 namespace QEL_cstruct {
 
@@ -135,8 +140,14 @@ bool ReadBody(TCTab& Tab, std::istream& In, bool Ctabg, std::string* Message) {
   return true;
 }
 
+// The shortest decimal that reads back to the same single-precision value;
+// whole numbers (the rescaled MDL coordinates) in plain digits.
 std::string Num(double v) {
-  char buf[32];
+  char buf[48];
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
+    return buf;
+  }
   for (int p = 1; p <= 17; ++p) {
     std::snprintf(buf, sizeof buf, "%.*g", p, v);
     if (float(std::strtod(buf, nullptr)) == float(v)) break;
@@ -157,6 +168,56 @@ int32_t Connections(const TCTab& Tab, int32_t a, std::string& Conn, std::string&
 }
 
 std::string NameLines(const std::string& Name) { return Name.empty() ? "" : " " + Name + "\n"; }
+
+// The tokens of one line, in order.
+class TLineTokens {
+ public:
+  explicit TLineTokens(const std::string& Line) : in_(Line) {}
+  bool Int(int64_t& V) { return QEL_cstruct::Int(in_, V); }
+  bool Real(double& V) { return QEL_cstruct::Real(in_, V); }
+  bool Word(std::string& W) { return Token(in_, W); }
+  bool AtEnd() {
+    std::string rest;
+    return !Token(in_, rest);
+  }
+
+ private:
+  std::istringstream in_;
+};
+
+bool ReadMolConnXAtom(TCTab& t, const std::string& Line, int64_t Number, int64_t Atoms, std::string* Message) {
+  const std::string where = "MOLCONNX atom line " + std::to_string(Number) + ": ";
+  TLineTokens tok(Line);
+  int64_t a = 0, q = 0, w = 0, n = 0;
+  std::string sym;
+  double x[3] = {0, 0, 0};
+  if (!tok.Int(a) || !tok.Word(sym) || !tok.Real(x[0]) || !tok.Real(x[1]) || !tok.Real(x[2]) || !tok.Int(q) ||
+      !tok.Int(w) || !tok.Int(n))
+    return Fail(Message, where + "unreadable or missing field");
+  if (a != Number) return Fail(Message, where + "atom number " + std::to_string(a) + " out of order");
+  const int32_t z = sym == "*" ? 0 : QEL_CData::AtomicNumber(sym);
+  if (z == 0 && sym != "*") return Fail(Message, where + "unknown element symbol '" + sym + "'");
+  if (q < -127 || q > 127 || w < 0 || w > QEL_cform::MaxIsotopeMass || n < 0 || n > MaxConn)
+    return Fail(Message, where + "value out of range");
+  CTElem e;
+  e.AtNum = uint8_t(z);
+  e.AtWeight = uint16_t(w);
+  e.Charge = int8_t(q);
+  for (size_t k = 0; k < 3; ++k) e.Coords[k] = float(x[k]);
+  for (size_t k = 0; k < size_t(n); ++k) {
+    int64_t b = 0, type = 0;
+    if (!tok.Int(b) || !tok.Int(type)) return Fail(Message, where + "unreadable or missing neighbour");
+    if (b < 1 || b > Atoms || b == a || type < 1 || type > 255)
+      return Fail(Message, where + "neighbour or bond order out of range");
+    for (size_t j = 0; j < k; ++j)
+      if (e.Conn[j] == b) return Fail(Message, where + "neighbour " + std::to_string(b) + " listed twice");
+    e.Conn[k] = uint8_t(b);
+    e.BondType[k] = uint8_t(type);
+  }
+  if (!tok.AtEnd()) return Fail(Message, where + "more fields than its neighbour count");
+  if (!t.AddAtom(e)) return Fail(Message, where + "table full");
+  return true;
+}
 
 }  // namespace
 
@@ -212,6 +273,89 @@ bool WriteToClearTextFileCTABG(const TCTab& Tab, std::ostream& Out) {
   }
   Out << s;
   return true;
+}
+
+namespace {
+
+// One table after blank lines; Ended tells whether its END line was read.
+bool ReadMolConnXTable(TCTab& Tab, std::istream& In, int32_t* Ident, std::string* Message, bool& Started,
+                       bool& Ended) {
+  std::string line;
+  // Blank lines between tables are allowed; anything else must be a header.
+  do {
+    if (!In || In.peek() == EOF) return Fail(Message, "no MOLCONNX table");
+    line = Line(In);
+  } while (line.find_first_not_of(" \t") == std::string::npos);
+  Started = true;
+  Ended = line == "END";
+  TLineTokens head(line);
+  std::string key;
+  int64_t id = 0, na = 0, nb = 0, cas = 0;
+  if (!head.Word(key) || key != "MOLCONNX" || !head.Int(id) || !head.Int(na) || !head.Int(nb) || !head.Int(cas) ||
+      !head.AtEnd())
+    return Fail(Message, "MOLCONNX header expected: '" + line + "'");
+  if (id < INT32_MIN || id > INT32_MAX || na < 0 || na > MaxAtoms || nb < 0 || nb > MaxAtoms * MaxConn / 2 ||
+      cas < 0 || cas > INT32_MAX)
+    return Fail(Message, "MOLCONNX header out of range: '" + line + "'");
+  line = Line(In);
+  Ended = line == "END";
+  if (line.rfind("NAME", 0) != 0 || (line.size() > 4 && line[4] != ' '))
+    return Fail(Message, "MOLCONNX: NAME line expected");
+  TCTab t;
+  // A name is one line: carriage returns inside it read as blanks, as the writer puts them.
+  std::string name = line.size() > 5 ? line.substr(5) : "";
+  std::replace(name.begin(), name.end(), '\r', ' ');
+  t.SetStrucName(name);
+  if (cas != 0) {
+    if (!TCTab::CheckCASNr(int32_t(cas))) return Fail(Message, "MOLCONNX: invalid CAS number " + std::to_string(cas));
+    t.SetCASNr(QEL_CData::FormatCASNr(int32_t(cas)));
+  }
+  for (int64_t i = 1; i <= na; ++i) {
+    if (!In || In.peek() == EOF) return Fail(Message, "MOLCONNX: the input ends in the atom lines");
+    line = Line(In);
+    Ended = line == "END";
+    if (!ReadMolConnXAtom(t, line, i, na, Message)) return false;
+  }
+  Ended = Line(In) == "END";
+  if (!Ended) return Fail(Message, "MOLCONNX: END expected after " + std::to_string(na) + " atom lines");
+  if (!Symmetric(t)) return Fail(Message, "MOLCONNX: neighbour lists do not pair up");
+  int64_t bonds = 0;
+  for (int32_t a = 1; a <= t.NAtoms(); ++a) bonds += t.GetNBonds(a);
+  if (bonds != 2 * nb)
+    return Fail(Message, "MOLCONNX: " + std::to_string(bonds / 2) + " bonds, header says " + std::to_string(nb));
+  Tab.CopyFrom(t);
+  if (Ident) *Ident = int32_t(id);
+  return true;
+}
+
+}  // namespace
+
+bool ReadFromMolConnXFile(TCTab& Tab, std::istream& In, int32_t* Ident, std::string* Message) {
+  bool started = false, ended = false;
+  if (ReadMolConnXTable(Tab, In, Ident, Message, started, ended)) return true;
+  // A refused table is skipped through its END line, so the next call reads the next one.
+  while (started && !ended && In && In.peek() != EOF) ended = Line(In) == "END";
+  return false;
+}
+
+void WriteToMolConnXFile(const TCTab& Tab, int32_t Ident, std::ostream& Out) {
+  int32_t bonds = 0;
+  for (int32_t a = 1; a <= Tab.NAtoms(); ++a) bonds += Tab.GetNBonds(a);
+  std::string name = Tab.StrucName();
+  std::replace_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::string s = "MOLCONNX " + std::to_string(Ident) + " " + std::to_string(Tab.NAtoms()) + " " +
+                  std::to_string(bonds / 2) + " " + std::to_string(Tab.CASNumber()) + "\nNAME " + name + "\n";
+  for (int32_t a = 1; a <= Tab.NAtoms(); ++a) {
+    const int32_t z = Tab.GetAtNum(a);
+    s += std::to_string(a) + " " + (z ? QEL_CData::CElemSymb(z) : "*") + " " + Num(Tab.GetCoords(a, 1)) + " " +
+         Num(Tab.GetCoords(a, 2)) + " " + Num(Tab.GetCoords(a, 3)) + " " + std::to_string(Tab.GetCharge(a)) + " " +
+         std::to_string(Tab.GetAtWeight(a)) + " " + std::to_string(Tab.GetNBonds(a));
+    for (int32_t k = 1; k <= MaxConn; ++k)
+      if (Tab.GetConnTo(a, k) != 0)
+        s += " " + std::to_string(Tab.GetConnTo(a, k)) + " " + std::to_string(Tab.GetTypConn(a, k));
+    s += "\n";
+  }
+  Out << s + "END\n";
 }
 
 }  // namespace QEL_cstruct

@@ -1,6 +1,7 @@
 // Connection tables to and from text: the MDL connection-table block, the
 // molfile (V2000), the SD file record by record, and the library's two
-// clear-text layouts (CONTAB and CTABG).
+// clear-text layouts (CONTAB and CTABG) and a neighbour-list layout
+// (MOLCONNX).
 //
 // MDL readers. The block is read in its fixed columns (x, y, z in 1-30, the
 // element symbol in 32-34, mass difference 35-36, charge code 37-39; bonds
@@ -163,5 +164,40 @@ bool ReadConnTabBody(TCTab& Tab, std::istream& In, std::string* Message = nullpt
 // returns false and writes nothing for an atom with more bonds.
 void WriteToClearTextFile(const TCTab& Tab, std::ostream& Out);
 bool WriteToClearTextFileCTABG(const TCTab& Tab, std::ostream& Out);
+
+// ------------------------------------------------------------------ MOLCONNX
+
+// A plain neighbour-list layout for programs that want each atom with its
+// neighbours on one line rather than a bond list:
+//
+//   MOLCONNX <ident> <atoms> <bonds> <CAS number as an integer, 0 = none>
+//   NAME <structure name, the rest of the line>
+//   <atom> <symbol> <x> <y> <z> <charge> <mass number> <n> <b1> <o1> ... <bn> <on>
+//   ...                                        (one line per atom, atoms 1..atoms)
+//   END
+//
+// Fields are separated by single blanks. <ident> is the caller's number of
+// the structure (a record number, a registry number); the symbol is "*" for
+// an atom without element; coordinates are the shortest decimals that read
+// back to the stored single-precision values (whole numbers in plain
+// digits); the mass number is the one
+// the table holds (0 = none); each of the n neighbours b is followed by the
+// bond order o (1 single, 2 double, 3 triple, 4 aromatic), in the atom's
+// slot order, so every bond appears at both of its atoms. Line feeds and
+// carriage returns in the name are written as blanks (and a carriage
+// return inside a NAME line reads as one). Any number of tables may follow one
+// another, blank lines between them.
+void WriteToMolConnXFile(const TCTab& Tab, int32_t Ident, std::ostream& Out);
+// Reads one table from the current position (blank lines before it
+// skipped) through its END line; Ident receives its number. Reads back what
+// the writer wrote to the same table (flags, attributes and display words
+// excepted). Refused -- false, a message, the table as it was -- for a
+// missing header ("no MOLCONNX table" when only blank lines are left), an
+// unknown symbol, values out of range, atom lines out of order, a
+// neighbour listed twice or outside 1..63, neighbour lists that do not
+// pair up with equal orders, or a bond count other than the header's. A
+// refused table is skipped through its END line, so that the next call
+// reads the next table.
+bool ReadFromMolConnXFile(TCTab& Tab, std::istream& In, int32_t* Ident = nullptr, std::string* Message = nullptr);
 
 }  // namespace QEL_cstruct

@@ -40,6 +40,26 @@ std::string Mol(const std::string& name, const std::string& props = "") {
          AtomLine(3, 0, 0, "O") + BondLine(1, 2, 1) + BondLine(2, 3, 1) + props + "M  END\n";
 }
 
+// C(13)=O(-) with a deuterium on the carbon, CAS 50-00-0, odd coordinates.
+std::unique_ptr<TCTab> MakeLabelledFormaldehyde() {
+  auto t = std::make_unique<TCTab>();
+  const int z[] = {6, 8, 1}, w[] = {13, 16, 2}, q[] = {0, -1, 0};
+  const float xy[][2] = {{0, 0}, {1.25f, -0.5f}, {0.1f, 1e6f}};
+  for (int i = 0; i < 3; ++i) {
+    CTElem e;
+    e.AtNum = uint8_t(z[i]);
+    e.AtWeight = uint16_t(w[i]);
+    e.Charge = int8_t(q[i]);
+    e.Coords = {xy[i][0], xy[i][1], 0};
+    EXPECT_TRUE(t->AddAtom(e));
+  }
+  EXPECT_TRUE(t->MakeConnection(1, 2, 2));
+  EXPECT_TRUE(t->MakeConnection(1, 3, 1));
+  t->SetStrucName("formaldehyde-d1");
+  t->SetCASNr("50-00-0");
+  return t;
+}
+
 std::unique_ptr<TCTab> ReadMolText(const std::string& text, bool& ok, std::string& msg) {
   auto t = std::make_unique<TCTab>();
   std::istringstream in(text);
@@ -284,6 +304,25 @@ void ExpectRoundTrips(const TCTab& t) {
     ASSERT_TRUE(ReadFromClearTextFileCTABG(back, in, &msg)) << msg << out.str();
     EXPECT_EQ(back.CompareWith(t) & ~0x0008, 0) << out.str();
   }
+  {
+    // Two tables in one file, the second after a blank line.
+    std::ostringstream out;
+    WriteToMolConnXFile(t, -7, out);
+    out << "\n";
+    WriteToMolConnXFile(t, 2147483647, out);
+    std::istringstream in(out.str());
+    std::string msg;
+    int32_t id = 0;
+    for (int32_t want : {-7, 2147483647}) {
+      TCTab back;
+      ASSERT_TRUE(ReadFromMolConnXFile(back, in, &id, &msg)) << msg << out.str();
+      EXPECT_EQ(id, want);
+      EXPECT_EQ(back.CompareWith(t), 0) << out.str();
+    }
+    TCTab back;
+    EXPECT_FALSE(ReadFromMolConnXFile(back, in, &id, &msg));
+    EXPECT_EQ(msg, "no MOLCONNX table");
+  }
 }
 
 TEST(CTabFiles, WritersReadBack) {
@@ -295,6 +334,92 @@ TEST(CTabFiles, WritersReadBack) {
   ExpectRoundTrips(*t);
   t->SetCASNr("50-00-0");
   ExpectRoundTrips(*t);
+}
+
+TEST(CTabFiles, MolConnXLayout) {
+  // Formaldehyde with a 13C and a deuterium, charged for the test's sake.
+  auto t = MakeLabelledFormaldehyde();
+  std::ostringstream out;
+  WriteToMolConnXFile(*t, 42, out);
+  EXPECT_EQ(out.str(),
+            "MOLCONNX 42 3 2 50000\n"
+            "NAME formaldehyde-d1\n"
+            "1 C 0 0 0 0 13 2 2 2 3 1\n"
+            "2 O 1.25 -0.5 0 -1 16 1 1 2\n"
+            "3 H 0.1 1000000 0 0 2 1 1 1\n"
+            "END\n");
+  const std::string text = out.str();
+  {
+    // A name is one line: line breaks inside it are written, and read, as blanks.
+    TCTab named;
+    named.CopyFrom(*t);
+    named.SetStrucName("two\nlines\r\rand returns");
+    std::ostringstream o2;
+    WriteToMolConnXFile(named, 1, o2);
+    std::istringstream in(o2.str() + "MOLCONNX 2 0 0 0\nNAME a\rb\r\nEND\r\n");
+    TCTab back;
+    std::string msg;
+    ASSERT_TRUE(ReadFromMolConnXFile(back, in, nullptr, &msg)) << msg;
+    EXPECT_EQ(back.StrucName(), "two lines  and returns");
+    ASSERT_TRUE(ReadFromMolConnXFile(back, in, nullptr, &msg)) << msg;
+    EXPECT_EQ(back.StrucName(), "a b");
+  }
+  {
+    // Mass numbers beyond one byte (Lr-262) and an atom without element.
+    TCTab heavy;
+    CTElem e;
+    e.AtNum = 103;
+    e.AtWeight = 262;
+    EXPECT_TRUE(heavy.AddAtom(e));
+    EXPECT_TRUE(heavy.AddAtom(CTElem{}));
+    std::ostringstream o2;
+    WriteToMolConnXFile(heavy, 0, o2);
+    EXPECT_EQ(o2.str(), "MOLCONNX 0 2 0 0\nNAME \n1 Lr 0 0 0 0 262 0\n2 * 0 0 0 0 0 0\nEND\n");
+    std::istringstream in(o2.str());
+    TCTab back;
+    ASSERT_TRUE(ReadFromMolConnXFile(back, in));
+    EXPECT_EQ(back.CompareWith(heavy), 0);
+  }
+  auto edit = [&](const std::string& from, const std::string& to) {
+    std::string s = text;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  // Each refusal leaves the table as it was.
+  const std::pair<std::string, std::string> bad[] = {
+      {edit("1 C 0", "1 Xx 0"), "MOLCONNX atom line 1: unknown element symbol 'Xx'"},
+      {edit("2 O", "3 O"), "MOLCONNX atom line 2: atom number 3 out of order"},
+      {edit(" 1 2\n", " 1 3\n"), "MOLCONNX: neighbour lists do not pair up"},  // orders differ
+      {edit("2 1 1 1\n", "2 1 4 1\n"), "MOLCONNX atom line 3: neighbour or bond order out of range"},
+      {edit("2 1 1 1\n", "2 1 3 1\n"), "MOLCONNX atom line 3: neighbour or bond order out of range"},
+      {edit("2 1 1 1\n", "2 1 1 0\n"), "MOLCONNX atom line 3: neighbour or bond order out of range"},
+      {edit("2 2 3 1", "2 2 2 2 1"), "MOLCONNX atom line 1: neighbour 2 listed twice"},
+      {edit("-1 16 1 1 2", "-1 16 1 1 2 9"), "MOLCONNX atom line 2: more fields than its neighbour count"},
+      {edit("-1 16 1 1 2", "-1 16 2 1 2"), "MOLCONNX atom line 2: unreadable or missing neighbour"},
+      {edit("3 2 50000", "3 1 50000"), "MOLCONNX: 2 bonds, header says 1"},
+      {edit("END\n", ""), "MOLCONNX: END expected after 3 atom lines"},
+      {edit("42 3", "42 64"), "MOLCONNX header out of range: 'MOLCONNX 42 64 2 50000'"},
+      {edit("MOLCONNX", "MOLCONN"), "MOLCONNX header expected: 'MOLCONN 42 3 2 50000'"},
+      {text.substr(0, text.find("3 H")), "MOLCONNX: the input ends in the atom lines"},
+  };
+  for (const auto& [input, message] : bad) {
+    TCTab u;
+    u.SetStrucName("kept");
+    std::istringstream in(input);
+    std::string msg;
+    EXPECT_FALSE(ReadFromMolConnXFile(u, in, nullptr, &msg)) << input;
+    EXPECT_EQ(msg, message) << input;
+    EXPECT_EQ(u.StrucName(), "kept");
+    EXPECT_EQ(u.NAtoms(), 0);
+    // Reading goes on after the refused table's END line (a table without
+    // one takes the next table with it).
+    if (input.find("\nEND\n") == std::string::npos) continue;
+    std::istringstream next(input + "\n" + text);
+    EXPECT_FALSE(ReadFromMolConnXFile(u, next, nullptr, &msg));
+    int32_t id = 0;
+    EXPECT_TRUE(ReadFromMolConnXFile(u, next, &id, &msg)) << input << msg;
+    EXPECT_EQ(id, 42) << input;
+  }
 }
 
 TEST(CTabFiles, ClearTextReadsNameLinesAndAtoms) {
@@ -359,6 +484,12 @@ TEST(CTabFiles, PublicSdFilesRoundTrip) {
       TSDRecord r2;
       ASSERT_EQ(ReadSDRecord(back, src2, r2), TSDStatus::Read) << r2.Message;
       EXPECT_EQ(back.CompareWith(t), 0) << name << " record at line " << r.FirstLine;
+      std::ostringstream neighbours;
+      WriteToMolConnXFile(t, read, neighbours);
+      std::istringstream in3(neighbours.str());
+      std::string msg;
+      ASSERT_TRUE(ReadFromMolConnXFile(back, in3, nullptr, &msg)) << msg;
+      EXPECT_EQ(back.CompareWith(t), 0) << name << " record at line " << r.FirstLine << " through MOLCONNX";
       ASSERT_EQ(r2.Items.size(), r.Items.size());
       for (size_t k = 0; k < r.Items.size(); ++k) {
         EXPECT_EQ(r2.Items[k].Name, r.Items[k].Name);

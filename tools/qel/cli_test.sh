@@ -131,5 +131,54 @@ else
   check "view without Qt says so" grep -q '^qel view: not available' "$tmp/err"
 fi
 
+# mol: conversions keep every structure; the neighbour-list layout reads back.
+"$qel" mol info "$data/cstruct/small.sdf" >"$tmp/info.sdf.tsv"
+"$qel" mol convert "$data/cstruct/small.sdf" "$tmp/small.mcx"; rc=$?
+check "mol convert to .mcx exits 0" test $rc = 0
+check "mol convert .mcx numbers the tables" test "$(grep -c '^MOLCONNX [0-9]' "$tmp/small.mcx")" = 6
+"$qel" mol info "$tmp/small.mcx" >"$tmp/info.mcx.tsv"
+check "mol info reads .mcx back to the same structures" cmp -s "$tmp/info.sdf.tsv" "$tmp/info.mcx.tsv"
+sed '0,/^1 C /s//1 Q /' "$tmp/small.mcx" >"$tmp/bad.mcx"
+"$qel" mol info "$tmp/bad.mcx" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "mol info refuses an unknown symbol with 1" test $rc = 1
+check "mol info goes on after a refused table" test "$(wc -l <"$tmp/out")" = 5
+check "mol info names the record it refuses" grep -q "^qel mol: .*record 1: MOLCONNX atom line 1: unknown element symbol 'Q'" "$tmp/err"
+
+# mol draw: one record or a grid of all, at the asked size.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+"$qel" mol draw "$data/cstruct/small.sdf" "$tmp/one.png"; rc=$?
+check "mol draw exits 0" test $rc = 0
+check "mol draw writes 300x300 by default" test "$(png_size "$tmp/one.png")" = 300x300
+"$qel" mol draw "$data/cstruct/small.sdf" --record 6 --mode numbers --size 200x150 "$tmp/six.png"
+check "mol draw --size" test "$(png_size "$tmp/six.png")" = 200x150
+"$qel" mol draw "$data/cstruct/small.sdf" --all --size 100x80 "$tmp/all.png"
+check "mol draw --all lays six records out 3 by 2 with name rows" test "$(png_size "$tmp/all.png")" = 300x192
+"$qel" mol draw "$data/cstruct/small.sdf" --record 7 "$tmp/none.png" 2>"$tmp/err"; rc=$?
+check "mol draw of a missing record exits 1" test $rc = 1 -a ! -e "$tmp/none.png"
+check "mol draw names the missing record" grep -q '^qel mol: .*no structure as record 7' "$tmp/err"
+for bad in "--mode bold" "--size 16x100" "--size 100" "--record 0" "--all --record 2"; do
+  "$qel" mol draw "$data/cstruct/small.sdf" $bad "$tmp/bad.png" 2>/dev/null; rc=$?
+  check "mol draw $bad exits 2" test $rc = 2
+done
+
+# mol layout: same structures, new coordinates, a report when writing a file.
+"$qel" mol layout --seed 5 --scramble "$data/cstruct/small.sdf" "$tmp/lay.sdf" >"$tmp/report"; rc=$?
+check "mol layout exits 0" test $rc = 0
+check "mol layout reports one line per record" test "$(cut -f1,2 "$tmp/report" | tr '\t' ' ' | tr '\n' ,)" = \
+  "1 ethanol,2 acetic acid,3 benzene,4 sodium acetate,5 heavy water,6 caffeine,"
+check "mol layout does not add crossings to benzene" test "$(awk -F'\t' '$1 == 3 {print $5}' "$tmp/report")" = 0
+"$qel" mol info "$tmp/lay.sdf" | cut -f2-8 >"$tmp/info.lay"
+cut -f2-8 "$tmp/info.sdf.tsv" >"$tmp/info.orig"
+check "mol layout keeps every structure" cmp -s "$tmp/info.orig" "$tmp/info.lay"
+check "mol layout changes the coordinates" test "$(sed -n 5p "$tmp/lay.sdf")" != "$(sed -n 5p "$data/cstruct/small.sdf")"
+"$qel" mol split "$data/cstruct/small.sdf" "$tmp/split" >/dev/null
+"$qel" mol layout --seed 1 "$tmp/split/0003.mol" >"$tmp/benzene.mol"
+check "mol layout of one structure writes a molfile to stdout" test "$(grep -c 'V2000' "$tmp/benzene.mol")" = 1 -a \
+  "$(grep -c '\$\$\$\$' "$tmp/benzene.mol")" = 0
+"$qel" mol layout "$data/cstruct/small.sdf" "$tmp/six.mol" 2>"$tmp/err"; rc=$?
+check "mol layout refuses six structures for one molfile" test $rc = 1
+"$qel" mol layout "$data/cstruct/small.sdf" "$tmp/out.png" 2>/dev/null; rc=$?
+check "mol layout refuses other formats with 2" test $rc = 2
+
 echo "$passed passed, $failed failed"
 test $failed = 0

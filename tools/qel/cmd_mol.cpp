@@ -1,8 +1,11 @@
-// qel mol: structures from SD files, molfiles and the clear-text layouts
-// (.sdf/.sd, .mol, .ctab, .ctabg): a summary line per record, substructure
-// search, conversion and splitting into molfiles.
+// qel mol: structures from SD files, molfiles, the clear-text layouts
+// (.sdf/.sd, .mol, .ctab, .ctabg) and neighbour lists (.mcx): a summary line
+// per record, substructure search, conversion, splitting into molfiles,
+// drawings into PNG files and the randomised 2-D layout improvement.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <qel/chem/chemgrph/chemgrph.h>
 #include <qel/chem/cform/formula.h>
 #include <qel/chem/cstruct/ctab.h>
 #include <qel/chem/cstruct/ctab_files.h>
+#include <qel/platform/graphics/graphics.h>
 #include <qel/platform/system/system.h>
 #include "command.h"
 
@@ -25,7 +30,7 @@ namespace {
 using namespace QEL_cstruct;
 using QEL_platform::ShortestStr;
 
-enum class TFormat { Unknown, SD, Mol, Contab, Ctabg };
+enum class TFormat { Unknown, SD, Mol, Contab, Ctabg, MolConnX };
 
 TFormat FormatOf(const std::string& name) {
   std::string ext = std::filesystem::path(name).extension().string();
@@ -34,6 +39,7 @@ TFormat FormatOf(const std::string& name) {
   if (ext == ".mol") return TFormat::Mol;
   if (ext == ".ctab" || ext == ".contab") return TFormat::Contab;
   if (ext == ".ctabg") return TFormat::Ctabg;
+  if (ext == ".mcx") return TFormat::MolConnX;
   return TFormat::Unknown;
 }
 
@@ -42,6 +48,7 @@ TFormat FormatNamed(const std::string& word) {
   if (word == "mol") return TFormat::Mol;
   if (word == "ctab" || word == "contab") return TFormat::Contab;
   if (word == "ctabg") return TFormat::Ctabg;
+  if (word == "molconnx" || word == "mcx") return TFormat::MolConnX;
   return TFormat::Unknown;
 }
 
@@ -83,15 +90,16 @@ bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit)
     else refuse(1, msg);
     return ok;
   }
-  // Clear text: one table per keyword, until no keyword is left.
+  // Clear text: one table per keyword or header, until none is left.
   for (int32_t n = 1;; ++n) {
-    const bool read = format == TFormat::Contab ? ReadFromClearTextFile(tab, in, &msg)
-                                                : ReadFromClearTextFileCTABG(tab, in, &msg);
+    const bool read = format == TFormat::Contab  ? ReadFromClearTextFile(tab, in, &msg)
+                      : format == TFormat::Ctabg ? ReadFromClearTextFileCTABG(tab, in, &msg)
+                                                 : ReadFromMolConnXFile(tab, in, nullptr, &msg);
     if (read) {
       visit(n, tab, rec);
       continue;
     }
-    if (msg.rfind("no /", 0) == 0) {
+    if (msg.rfind("no /", 0) == 0 || msg == "no MOLCONNX table") {
       if (n == 1) refuse(n, msg);
       break;
     }
@@ -169,12 +177,13 @@ int Match(const Args& args) {
   return ok ? 0 : 1;
 }
 
-bool Write(std::ostream& out, TFormat format, const TCTab& tab, const TSDRecord& rec) {
+bool Write(std::ostream& out, TFormat format, int32_t number, const TCTab& tab, const TSDRecord& rec) {
   switch (format) {
     case TFormat::SD: WriteSDRecord(tab, out, rec.Items); return true;
     case TFormat::Mol: WriteToMDLMolFile(tab, out); return true;
     case TFormat::Contab: WriteToClearTextFile(tab, out); return true;
     case TFormat::Ctabg: return WriteToClearTextFileCTABG(tab, out);
+    case TFormat::MolConnX: WriteToMolConnXFile(tab, number, out); return true;
     default: return false;
   }
 }
@@ -185,7 +194,7 @@ int Convert(const Args& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--to" && i + 1 < args.size()) {
       to = FormatNamed(args[++i]);
-      if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg)");
+      if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg, molconnx)");
     } else if (args[i].size() > 1 && args[i].rfind("--", 0) == 0) {
       return UsageError("mol: unknown option '" + args[i] + "'");
     } else {
@@ -204,7 +213,7 @@ int Convert(const Args& args) {
       skipped = true;
       return;
     }
-    if (Write(out, to, tab, rec)) ++written;
+    if (Write(out, to, n, tab, rec)) ++written;
     else skipped = true, Fail(files[0] + ": record " + std::to_string(n) + ": more than 8 bonds at an atom for CTABG");
   });
   ok &= written > 0 || InputFormat(files[0]) == TFormat::SD;
@@ -235,19 +244,244 @@ int Split(const Args& args) {
   return ok && written ? 0 : 1;
 }
 
+// ------------------------------------------------------------------ draw
+
+// The structures of a file with their record numbers and names.
+struct TNumberedTab {
+  int32_t Number;
+  std::unique_ptr<TCTab> Tab;
+};
+
+bool ReadAll(const std::string& name, std::vector<TNumberedTab>& out) {
+  return ForEachRecord(name, InputFormat(name), [&](int32_t n, TCTab& tab, const TSDRecord&) {
+    auto copy = std::make_unique<TCTab>();
+    copy->CopyFrom(tab);
+    out.push_back({n, std::move(copy)});
+  });
+}
+
+bool ParseInt(const std::string& s, int32_t& v) {
+  char* end = nullptr;
+  const long long n = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || *end != 0 || n < INT32_MIN || n > INT32_MAX) return false;
+  v = int32_t(n);
+  return true;
+}
+
+// Fits one structure into the cell (Left, Top, W x H) with a margin for the
+// labels; bonds at most an eighth of the smaller side, so that small
+// molecules are not blown up.
+void DrawCell(QEL_ChemGrph::TChemGraph& g, QEL_platform::TCanvas& c, QEL_ChemGrph::TCGDispMode mode, int32_t left,
+              int32_t top, int32_t w, int32_t h) {
+  const int32_t margin = std::min(8, std::min(w, h) / 10);
+  g.ShowMoleculeInABox(c, mode, left + margin, top + margin, left + w - margin, top + h - margin,
+                       std::max(12, std::min(w, h) / 8));
+}
+
+// The name cut to fit Width pixels, marked by "..." when cut.
+std::string FitText(QEL_platform::TCanvas& c, const std::string& text, int32_t width) {
+  if (c.TextWidth(text) <= width) return text;
+  std::string s = text;
+  while (!s.empty() && c.TextWidth(s + "...") > width) s.pop_back();
+  return s.empty() ? "" : s + "...";
+}
+
+int Draw(const Args& args) {
+  using namespace QEL_ChemGrph;
+  using namespace QEL_platform;
+  std::vector<std::string> files;
+  int32_t record = 0, w = 300, h = 300;
+  bool all = false;
+  TCGDispMode mode = dmHeteroOnly;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool more = i + 1 < args.size();
+    if (a == "--record" && more) {
+      if (!ParseInt(args[++i], record) || record < 1) return UsageError("mol: --record wants a number from 1");
+    } else if (a == "--all") {
+      all = true;
+    } else if (a == "--mode" && more) {
+      const std::string& m = args[++i];
+      if (m == "skeleton") mode = dmSkeleton;
+      else if (m == "hetero") mode = dmHeteroOnly;
+      else if (m == "all") mode = dmAllAtoms;
+      else if (m == "numbers") mode = dmNumbers;
+      else return UsageError("mol: --mode wants skeleton, hetero, all or numbers");
+    } else if (a == "--size" && more) {
+      char x = 0, rest = 0;
+      if (std::sscanf(args[++i].c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 17 ||
+          h < 17 || w > 10000 || h > 10000)
+        return UsageError("mol: --size wants WxH, each 17..10000 pixels");
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("mol: unknown option '" + a + "'");
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) return UsageError("mol: draw needs FILE and OUT.png");
+  if (all && record != 0) return UsageError("mol: --record and --all exclude each other");
+  std::vector<TNumberedTab> tabs;
+  bool ok = ReadAll(files[0], tabs);
+  if (!all) {
+    const int32_t want = record == 0 ? 1 : record;
+    auto it = std::find_if(tabs.begin(), tabs.end(), [&](const TNumberedTab& t) { return t.Number == want; });
+    if (it == tabs.end()) return Fail(files[0] + ": no structure as record " + std::to_string(want));
+    TNumberedTab one = std::move(*it);
+    tabs.clear();
+    tabs.push_back(std::move(one));
+    ok = true;  // a refusal elsewhere in the file does not concern this picture
+  }
+  if (tabs.empty()) return Fail(files[0] + ": no structure to draw");
+  const int32_t n = int32_t(tabs.size());
+  const int32_t cols = all ? int32_t(std::ceil(std::sqrt(double(n)))) : 1;
+  const int32_t rows = (n + cols - 1) / cols;
+  const int32_t nameHeight = all ? 16 : 0;
+  const int64_t pixels = int64_t(cols) * w * rows * (h + nameHeight);
+  if (pixels > 40'000'000)
+    return Fail("the picture would have " + std::to_string(pixels) + " pixels; choose a smaller --size");
+  try {
+    TBitmap bmp(cols * w, rows * (h + nameHeight));
+    TCanvas& c = bmp.Canvas();
+    c.Brush().SetColor(clWhite);
+    c.Brush().SetStyle(bsSolid);
+    c.FillRect(Rect(0, 0, bmp.Width(), bmp.Height()));
+    TChemGraph g;
+    g.SetSuppressPaint(true);
+    g.SetColorBakG(clWhite);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t left = (k % cols) * w, top = (k / cols) * (h + nameHeight);
+      g.Structure().CopyFrom(*tabs[size_t(k)].Tab);
+      DrawCell(g, c, mode, left, top, w, h);
+      if (!all) continue;
+      c.Font().SetName("Courier New");
+      c.Font().SetSize(9);
+      c.Font().SetColor(clBlack);
+      c.Brush().SetStyle(bsClear);
+      std::string name = g.Structure().StrucName();
+      if (name.find_first_not_of(' ') == std::string::npos) name = "record " + std::to_string(tabs[size_t(k)].Number);
+      name = FitText(c, name, w - 4);
+      c.TextOut(left + (w - c.TextWidth(name)) / 2, top + h + (nameHeight - c.TextHeight(name)) / 2, name);
+    }
+    bmp.SaveToFile(files[1]);
+  } catch (const std::exception& e) {
+    return Fail(std::string("cannot write ") + files[1] + ": " + e.what());
+  }
+  return ok ? 0 : 1;
+}
+
+// ------------------------------------------------------------------ layout
+
+// Improves the 2-D layout of every structure towards bonds of length L (by
+// default the mean bond length as read) and writes the structures scaled to
+// a mean bond length of 1.5. With --scramble the atoms are first put at
+// random places (to see what the improvement mends). Writing to a file, it
+// reports per record on stdout: number, name, L, bond crossings before and
+// after, bond-length spread (deviation over mean) before and after.
+
+int Layout(const Args& args) {
+  using namespace QEL_ChemGrph;
+  std::vector<std::string> files;
+  int32_t bond = 0, seed = 0;
+  bool seeded = false, scramble = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool more = i + 1 < args.size();
+    if (a == "--bond" && more) {
+      if (!ParseInt(args[++i], bond) || bond < 1 || bond > 100000) return UsageError("mol: --bond wants 1..100000");
+    } else if (a == "--seed" && more) {
+      if (!ParseInt(args[++i], seed)) return UsageError("mol: --seed wants a whole number");
+      seeded = true;
+    } else if (a == "--scramble") {
+      scramble = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("mol: unknown option '" + a + "'");
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty() || files.size() > 2) return UsageError("mol: layout needs FILE and optionally OUT");
+  const std::string outName = files.size() == 2 ? files[1] : "-";
+  TFormat to = outName == "-" ? TFormat::Unknown : FormatOf(outName);
+  if (outName != "-" && to != TFormat::SD && to != TFormat::Mol)
+    return UsageError("mol: layout writes a molfile (.mol) or SD records (.sdf)");
+  if (seeded) QEL_platform::RandSeed = uint64_t(uint32_t(seed));
+  else QEL_platform::Randomize();
+  std::vector<std::pair<std::unique_ptr<TCTab>, std::vector<TSDItem>>> done;
+  std::string report;
+  TChemGraph g;
+  g.SetSuppressPaint(true);
+  bool ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t n, TCTab& tab, const TSDRecord& rec) {
+    TCTab& t = g.Structure();
+    t.CopyFrom(tab);
+    double xmin, ymin, xmax, ymax, xm, ym;
+    const double mean = t.CalcMolExtents(xmin, ymin, xmax, ymax, xm, ym);
+    const int32_t L = bond > 0 ? bond : std::max(1, int32_t(std::lround(mean)));
+    if (scramble) {
+      // Random positions in a square that holds the atoms at about bond
+      // length apart, the test case of the layout improvement.
+      const int32_t side = std::max(1, int32_t(L * std::sqrt(double(t.NAtoms()))));
+      for (int32_t a = 1; a <= t.NAtoms(); ++a) {
+        t.SetCoords(a, 1, QEL_platform::Random(side));
+        t.SetCoords(a, 2, QEL_platform::Random(side));
+      }
+    }
+    const int32_t c0 = CountBondCrossings(t);
+    const double s0 = BondLengthSpread(t);
+    g.OptimizeMolShape(L);
+    std::string name = t.StrucName();
+    std::replace(name.begin(), name.end(), '\t', ' ');
+    report += std::to_string(n) + "\t" + name + "\t" + std::to_string(L) + "\t" + std::to_string(c0) + "\t" +
+              std::to_string(CountBondCrossings(t)) + "\t" + ShortestStr(s0) + "\t" +
+              ShortestStr(BondLengthSpread(t)) + "\n";
+    // The reader's whole-number coordinates (up to 32767) suit no other
+    // program: written with the usual mean bond length of 1.5.
+    auto copy = std::make_unique<TCTab>();
+    copy->CopyFrom(t);
+    const double now = copy->CalcMolExtents(xmin, ymin, xmax, ymax, xm, ym);
+    const double f = 1.5 / (now > 0 ? now : L);
+    for (int32_t a = 1; a <= copy->NAtoms(); ++a)
+      for (int32_t axis = 1; axis <= 3; ++axis) copy->SetCoords(a, axis, copy->GetCoords(a, axis) * f);
+    done.emplace_back(std::move(copy), rec.Items);
+  });
+  if (done.empty()) return Fail(files[0] + ": no structure to lay out");
+  if (to == TFormat::Unknown) to = done.size() == 1 ? TFormat::Mol : TFormat::SD;
+  if (to == TFormat::Mol && done.size() > 1)
+    return Fail(files[0] + ": " + std::to_string(done.size()) + " structures do not fit one molfile (write .sdf)");
+  std::ostringstream out;
+  for (const auto& [tab, items] : done) {
+    if (to == TFormat::Mol) WriteToMDLMolFile(*tab, out);
+    else WriteSDRecord(*tab, out, items);
+  }
+  if (outName == "-") {
+    std::cout << out.str();
+  } else {
+    std::ofstream f(outName, std::ios::binary);
+    f << out.str();
+    if (!f.flush()) return Fail("cannot write " + outName);
+    // With the structures in a file, stdout is free for the report.
+    std::cout << report;
+  }
+  return ok ? 0 : 1;
+}
+
 int Run(const Args& args) {
-  if (args.empty()) return UsageError("mol: no action (info, match, convert, split)");
+  if (args.empty()) return UsageError("mol: no action (info, match, convert, split, draw, layout)");
   if (args[0] == "info") return Info(args);
   if (args[0] == "match") return Match(args);
   if (args[0] == "convert") return Convert(args);
   if (args[0] == "split") return Split(args);
+  if (args[0] == "draw") return Draw(args);
+  if (args[0] == "layout") return Layout(args);
   return UsageError("mol: unknown action '" + args[0] + "'");
 }
 
 const CommandRegistrar mol_command(
     {"mol",
-     "mol info FILE... | match [--bonds] QUERY FILE | convert [--to sdf|mol|ctab|ctabg] IN OUT | split FILE.sdf DIR",
-     "structures: summary per record, substructure search, conversion, split", Run});
+     "mol info FILE... | match [--bonds] QUERY FILE | convert [--to sdf|mol|ctab|ctabg|molconnx] IN OUT"
+     " | split FILE.sdf DIR"
+     " | draw FILE [--record N|--all] [--mode skeleton|hetero|all|numbers] [--size WxH] OUT.png"
+     " | layout [--bond L] [--seed S] [--scramble] FILE [OUT.mol|OUT.sdf]",
+     "structures: summary per record, substructure search, conversion, split, drawing, 2-D layout", Run});
 
 }  // namespace
 
