@@ -6,13 +6,11 @@
 
 #include <qel/geo/geobasics/tmerc.h>
 #include <qel/geo/geobasics/utm.h>
-#include <qel/geo/geomap/calib_lsq.h>
+#include <qel/math/math2/curvefit.h>
 #include <qel/math/math2/greatcircle.h>
+#include <qel/math/matrix/svd.h>
 
 namespace QEL_geomap {
-
-using detail::FitLine;
-using detail::SolveLeastSquares;
 
 namespace {
 
@@ -40,16 +38,71 @@ bool RoundPixel(double v, int32_t& r) {
   return true;
 }
 
-// A parabola y = k0 + k1 t + k2 t^2 through the points of a graticule line.
+// The point models solve one design for two right-hand sides at once:
+// design rows [1, X, Y] (or the six products of the biquadratic model)
+// against latitude and longitude, or the geographic rows against X and Y.
+// That is a regression on several variables, which TCurveFit (one x, one
+// y) cannot hold, so the singular value decomposition serves directly: one
+// decomposition, two back-substitutions. Singular values below 1e-14 of
+// the largest are set to 0, so too few or collinear points give the
+// minimum-norm solution rather than a blow-up. Design is row-major with
+// NumCols columns; false (Solutions untouched) without rows, for a
+// non-finite element or when the decomposition fails.
+bool SolveLeastSquares(const std::vector<double>& Design, int NumCols,
+                       const std::vector<const std::vector<double>*>& Rhs,
+                       const std::vector<std::span<double>>& Solutions) {
+  if (NumCols < 1 || Design.empty() || Design.size() % NumCols != 0) return false;
+  const int rows = static_cast<int>(Design.size() / NumCols);
+  for (double v : Design)
+    if (!std::isfinite(v)) return false;
+  for (const auto* b : Rhs)
+    for (double v : *b)
+      if (!std::isfinite(v)) return false;
+  QEL_matrix::TMatrix a(NumCols, rows, std::span<const double>(Design));
+  QEL_matrix::TMatrix v(NumCols, NumCols);
+  QEL_vector::TVector w(NumCols);
+  if (!QEL_matrix::SingularValueDecomposition(&a, &v, &w)) return false;
+  double wmax = 0;
+  for (int k = 1; k <= NumCols; ++k) wmax = std::max(wmax, w(k));
+  for (int k = 1; k <= NumCols; ++k)
+    if (w(k) < 1e-14 * wmax) w(k) = 0;
+  for (size_t r = 0; r < Rhs.size(); ++r) {
+    QEL_vector::TVector b{std::span<const double>(*Rhs[r])};
+    QEL_vector::TVector x(NumCols);
+    if (!QEL_matrix::SVDBackSubstitution(&a, &v, &w, nullptr, &x, &b)) return false;
+    for (int k = 0; k < NumCols; ++k) Solutions[r][k] = x(k + 1);
+  }
+  return true;
+}
+
+// y = Slope x + Intercept by least squares (TCurveFit's line, centred sums);
+// false for fewer than 2 points or all x equal (outputs untouched). Fit is
+// reused between calls: the conic search fits a thousand lines.
+bool FitLine(QEL_math2::TCurveFit& Fit, std::span<const double> x, std::span<const double> y, double& Intercept,
+             double& Slope) {
+  (void)Fit.Init();
+  for (size_t i = 0; i < x.size(); ++i) Fit.EnterStatValue(x[i], y[i]);
+  if (Fit.NumData() < 2 || Fit.MinX() == Fit.MaxX()) return false;
+  double quality;
+  Fit.CalcLinFit(Slope, Intercept, quality);
+  return std::isfinite(Slope) && std::isfinite(Intercept);
+}
+
+// A parabola y = k0 + k1 t + k2 t^2 through the points of a graticule line
+// (at least 3), by TCurveFit's parabola; k0..k2 go to row[2..4].
 bool FitParabola(const TGratLine& line, std::array<double, 5>& row) {
-  std::vector<double> design, y;
+  QEL_math2::TCurveFit fit;
   for (int i = 0; i < line.NumPoints; ++i) {
     const TPixel& p = line.Points[i];
-    const double t = line.Kind == gtlParallel ? p.X : p.Y;
-    design.insert(design.end(), {1.0, t, t * t});
-    y.push_back(line.Kind == gtlParallel ? p.Y : p.X);
+    if (line.Kind == gtlParallel)
+      fit.EnterStatValue(p.X, p.Y);
+    else
+      fit.EnterStatValue(p.Y, p.X);
   }
-  return SolveLeastSquares(design, 3, {&y}, {std::span<double>(&row[2], 3)});
+  if (fit.NumData() < 3) return false;
+  double quality;
+  fit.CalcParabolFit(row[2], row[3], row[4], quality);
+  return std::isfinite(row[2]) && std::isfinite(row[3]) && std::isfinite(row[4]);
 }
 
 double Curve(const std::array<double, 5>& r, double t) { return r[2] + r[3] * t + r[4] * t * t; }
@@ -318,7 +371,8 @@ void TGeoCalibration::CalcMillerCylCalibration() {
     lam[i] = p.Long * kDeg, m[i] = MillerY(p.Lat), x[i] = p.X, y[i] = p.Y;
   }
   double a = 0, b = 0, c = 0, d = 0;
-  const bool okX = FitLine(lam, x, b, a), okY = FitLine(m, y, d, c);
+  QEL_math2::TCurveFit fit;
+  const bool okX = FitLine(fit, lam, x, b, a), okY = FitLine(fit, m, y, d, c);
   co_.MilX = okX ? a : 0, co_.MilXd = okX ? b : 0;
   co_.MilY = okY ? c : 0, co_.MilYd = okY ? d : 0;
 }
@@ -336,6 +390,7 @@ void TGeoCalibration::CalcConicCalibration() {
   double cx = std::floor((maxX + minX) / 2), cy = std::floor((maxY + minY) / 2);
   std::vector<double> r(n), lat(n), th, lon;
   double best = 1e10;
+  QEL_math2::TCurveFit fit;
   TCoefficients found = co_;
   bool any = false;
   for (int64_t s = 1000000; s > 0; s /= 2) {
@@ -351,7 +406,7 @@ void TGeoCalibration::CalcConicCalibration() {
           if (p.Y != ty) th.push_back(std::atan((p.X - tx) / (p.Y - ty))), lon.push_back(p.Long);
         }
         double cr, crd, ca, cad;
-        if (!FitLine(r, lat, crd, cr) || !FitLine(th, lon, cad, ca)) continue;
+        if (!FitLine(fit, r, lat, crd, cr) || !FitLine(fit, th, lon, cad, ca)) continue;
         double e1 = 0, e2 = 0;
         for (int k = 0; k < n; ++k) e1 += std::pow(lat[k] - cr * r[k] - crd, 2);
         for (size_t k = 0; k < th.size(); ++k) e2 += std::pow(lon[k] - ca * th[k] - cad, 2);
