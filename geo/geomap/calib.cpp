@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <qel/geo/geobasics/tmerc.h>
@@ -446,6 +447,8 @@ bool TGeoCalibration::GratToGeo(double X, double Y, double& Lat, double& Long) c
         r2 = res, v2 = row[1], c2 = c;
       }
     }
+    // No line within 1e20 pixels: a pixel that far off has no position.
+    if (r1 >= 1e20) return std::numeric_limits<double>::quiet_NaN();
     if (c1 == c2 || v1 == v2) return v1;
     return v2 + (v1 - v2) * (across - c2) / (c1 - c2);
   };
@@ -457,8 +460,9 @@ bool TGeoCalibration::GratToGeo(double X, double Y, double& Lat, double& Long) c
 bool TGeoCalibration::GratToPixel(double Lat, double Long, double& X, double& Y) const {
   if (!gratOk_) return false;
   // The curve of the wanted value, interpolated between the two lines of
-  // nearest value.
-  auto curveFor = [&](double kind, double value) {
+  // nearest value; none when every line is 1e20 or more away (a value
+  // that far off, or not finite, has no place on the sheet).
+  auto curveFor = [&](double kind, double value, std::array<double, 5>& c) {
     const std::array<double, 5>* best = nullptr;
     const std::array<double, 5>* second = nullptr;
     double d1 = 1e20, d2 = 1e20;
@@ -472,14 +476,16 @@ bool TGeoCalibration::GratToPixel(double Lat, double Long, double& X, double& Y)
         second = &row, d2 = d;
       }
     }
-    std::array<double, 5> c = *best;
+    if (best == nullptr) return false;
+    c = *best;
     if (second && (*second)[1] != (*best)[1]) {
       const double f = (value - (*second)[1]) / ((*best)[1] - (*second)[1]);
       for (int k = 2; k < 5; ++k) c[k] = (*second)[k] + f * ((*best)[k] - (*second)[k]);
     }
-    return c;
+    return true;
   };
-  const auto m = curveFor(0, Long), p = curveFor(1, Lat);
+  std::array<double, 5> m, p;
+  if (!curveFor(0, Long, m) || !curveFor(1, Lat, p)) return false;
   // Alternating substitution converges where the curves cross at a good
   // angle, which is what a graticule gives.
   double x = width_ > 0 ? width_ / 2.0 : 500, y = 0;

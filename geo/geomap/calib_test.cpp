@@ -68,6 +68,15 @@ TEST(Calib, GraticuleInterpolatesBothWays) {
   c.AddCalibPoint(gtlParallel, 60, 20, 10);
   EXPECT_NEAR(c.CalcLatitude(120, 30, ok), 51.7, 1e-9);
   EXPECT_EQ(c.GratMat().size(), 4u);
+  // A position no graticule line comes near (or not finite) has no pixel.
+  for (double far : {1e25, -1e21, std::nan("")}) {
+    double px = 7, py = 7;
+    EXPECT_FALSE(c.GeoToPixel(far, 10.5, px, py)) << far;
+    EXPECT_FALSE(c.GeoToPixel(50.5, far, px, py)) << far;
+    EXPECT_EQ(px, 7);
+    double lat = 7, lon = 7;
+    EXPECT_FALSE(c.PixelToGeo(far, far, lat, lon)) << far;
+  }
 
   TGeoCalibration one;
   MakeGraticule(one, false);
