@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.SetImageSize(1000, 800);
   try {
     TStringStream s3(input);
-    c.LoadCalDataFromXML(s3, "");
+    // The parser found the calibration, so the component finds it too.
+    if (!c.LoadCalDataFromXML(s3, "")) abort();
   } catch (const EQELGeoMapError&) {
     if (c.Data().NumCalPoints != 0 || c.CalibModel() != cmUndefined) abort();
     return 0;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include <qel/base/qelbase/xmlnames.h>
+#include <qel/base/qelbase/errors.h>
+#include <qel/base/streams/streams_io.h>
 #include <qel/base/streams/streams_scan.h>
 #include <qel/base/streams/streams_tags.h>
 #include <qel/base/streams/streams_textfile.h>
@@ -221,18 +223,46 @@ void TCustomTextLabel::WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool Cr
 
 bool TCustomTextLabel::ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& DataID) {
   if (!FindEnvelopeRootInTextFile(File, kRoot, DataID)) return false;
+  TTextFileBytes in(File);
+  std::string why;
+  return ReadBody(in, why);
+}
+
+bool TCustomTextLabel::LoadFromXMLFile(const std::string& FileName, const std::string& DataID, TLoadError* Error) {
+  return RunLoad(FileName, Error, [&](int64_t& line) {
+    QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
+    if (!FindEnvelopeRootInStream(file, kRoot, DataID))
+      return "no text label" + (DataID.empty() ? std::string() : " with id \"" + DataID + "\"");
+    std::string why;
+    {
+      TStreamBytes in(file);
+      if (ReadBody(in, why)) return std::string();
+    }  // the stream now stands after the last byte read, where the fault shows
+    line = LineAtOffset(file, file.Position());
+    return why;
+  });
+}
+
+void TCustomTextLabel::LoadFromXMLFileOrThrow(const std::string& FileName, const std::string& DataID) {
+  TLoadError error;
+  ThrowIfLoadFailed<EQELError>(LoadFromXMLFile(FileName, DataID, &error), error);
+}
+
+bool TCustomTextLabel::ReadBody(QEL_streams::TByteSource& In, std::string& Why) {
   // Read into a copy: a label cut short is not taken half-read.
   TCustomTextLabel r;
   r.Assign(this);
-  TTextFileBytes in(File);
   std::string text;
-  while (ReadTagText(in, text)) {
+  while (ReadTagText(In, text)) {
     TTagText tag = ParseTagText(text);
     std::string contents;
     if (!tag.EmptyElement && !tag.Name.empty() && tag.Name[0] != '/') {
       std::string closing;
-      contents = ReadTagContents(in, tag.Name, &closing);
-      if (closing.empty()) return false;  // the file ended inside the element
+      contents = ReadTagContents(In, tag.Name, &closing);
+      if (closing.empty()) {
+        Why = "the file ends inside <" + tag.Name + ">";
+        return false;
+      }
     }
     const std::string& a = tag.Attributes;
     switch (LookupTag(tag.Name, kLabelTags)) {
@@ -291,6 +321,7 @@ bool TCustomTextLabel::ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const 
         break;  // elements of later versions are skipped
     }
   }
+  Why = "the file ends before </custtextlbl>";
   return false;
 }
 

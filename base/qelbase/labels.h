@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include <qel/base/qelbase/loaderror.h>
 #include <qel/base/qelbase/types.h>
+#include <qel/base/streams/streams_reader.h>
 #include <qel/platform/graphics/graphics.h>
 #include <qel/platform/textfile/textfile.h>
 
@@ -90,6 +92,12 @@ class TCustomTextLabel : public TPersistent {
   // found and complete; otherwise false with the label unchanged (a label
   // cut short by the end of the file is not taken half-read).
   [[nodiscard]] bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& DataID);
+  // The same from the start of a file. Error, when given, receives the
+  // line and the cause of a failure (loaderror.h); the ...OrThrow form
+  // raises EQELError "FILE:LINE: reason".
+  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& DataID,
+                                     TLoadError* Error = nullptr);
+  void LoadFromXMLFileOrThrow(const std::string& FileName, const std::string& DataID);
 
  protected:
   void Changed();
@@ -112,6 +120,10 @@ class TCustomTextLabel : public TPersistent {
   TTxtLblMode mode_ = tlsimple;
   bool visible_ = true;
   bool font_quiet_ = false;  // while the label itself changes the font
+
+  // Reads the elements after the root tag up to the closing one; on failure
+  // Why says what was wrong and the label is unchanged.
+  bool ReadBody(QEL_streams::TByteSource& In, std::string& Why);
 };
 
 // Caption text as a label keeps it: control characters other than LF

@@ -1,4 +1,5 @@
 #include <qel/base/qelbase/labels.h>
+#include <qel/base/qelbase/errors.h>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,55 @@ TEST(TextLabel, ATruncatedFileFailsAndChangesNothing) {
     EXPECT_EQ(changes, 0) << cut;
     EXPECT_EQ(l.Caption(), "") << cut;
   }
+  std::remove(name.c_str());
+}
+
+// The file form names the line and the cause of a refusal and leaves the
+// label as it was; a good file loads as the open-file reader loads it.
+TEST(TextLabel, FileLoadErrorsNameLineAndCause) {
+  const std::string name = Tmp("label_errors.xml");
+  const std::string head = "<custtextlbl sig=\"QELKitset\" vers=\"1.0\" id=\"a\">\n<layer val=3 />\n";
+  struct Case {
+    std::string text;
+    const char* id;
+    int64_t line;
+    const char* reason;
+  } cases[] = {
+      {head + "</custtextlbl>\n", "b", -1, "no text label with id \"b\""},
+      {"\n", "", -1, "no text label"},
+      {head + "<caption>two\nlines", "", 4, "the file ends inside <caption>"},
+      {head + "<caption>x</caption>\n\n", "", 5, "the file ends before </custtextlbl>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    WriteAll(name, k.text);
+    TCustomTextLabel l;
+    l.SetCaption("kept");
+    int changes = 0;
+    l.OnChange = [&](QEL_platform::TObject*) { ++changes; };
+    TLoadError error;
+    EXPECT_FALSE(l.LoadFromXMLFile(name, k.id, &error));
+    EXPECT_EQ(error.FileName, name);
+    EXPECT_EQ(error.Line, k.line);
+    EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+    try {
+      l.LoadFromXMLFileOrThrow(name, k.id);
+      ADD_FAILURE() << "no error";
+    } catch (const EQELError& e) {
+      EXPECT_EQ(e.Message(), error.Message());
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(l.Caption(), "kept");
+  }
+  TCustomTextLabel full, back;
+  Unusual(full);
+  Write(full, name, "full", 2);
+  TLoadError error;
+  EXPECT_FALSE(back.LoadFromXMLFile(name + ".none", "", &error));
+  EXPECT_EQ(error.Line, -1);
+  ASSERT_TRUE(back.LoadFromXMLFile(name, "full", &error));
+  EXPECT_FALSE(error.Failed());
+  ExpectSame(back, full);
   std::remove(name.c_str());
 }
 

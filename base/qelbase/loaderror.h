@@ -12,7 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
+
+#include <qel/base/qelbase/errors.h>
 
 namespace QEL_qelbase {
 
@@ -38,6 +42,29 @@ bool LoadFailed(TLoadError* Error, const std::string& FileName, int64_t Line, in
 template <typename E>
 void ThrowIfLoadFailed(bool Ok, const TLoadError& Error) {
   if (!Ok) throw E(Error.Failed() ? Error.Message() : Error.FileName + ": cannot be loaded");
+}
+
+// The frame of a file loader: runs Read(Line), which answers "" when the
+// load succeeded and otherwise why not, and may set the 1-based Line of the
+// fault (it starts at -1). Errors of the file layer (a file that cannot be
+// opened or read) and exhausted memory become reasons too. Fills *Error
+// (when given; cleared on success) and answers whether the load succeeded.
+template <typename F>
+bool RunLoad(const std::string& FileName, TLoadError* Error, F&& Read) {
+  std::string why;
+  int64_t line = -1;
+  try {
+    why = Read(line);
+  } catch (const Exception& e) {
+    why = e.Message(), line = -1;
+  } catch (const std::bad_alloc&) {
+    why = kNotEnoughMemory, line = -1;
+  } catch (const std::length_error&) {
+    why = kNotEnoughMemory, line = -1;
+  }
+  if (!why.empty()) return LoadFailed(Error, FileName, line, -1, why);
+  if (Error != nullptr) Error->Clear();
+  return true;
 }
 
 }  // namespace QEL_qelbase

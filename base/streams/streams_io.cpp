@@ -147,4 +147,13 @@ int32_t CountLinesInStream(TStream& Stream) {
   return static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
 }
 
+int64_t LineAtOffset(TStream& Stream, int64_t Offset) {
+  Stream.SetPosition(0);
+  int64_t lines = 1;
+  char block[4096];
+  for (int64_t n; Offset > 0 && (n = Stream.Read(block, std::min<int64_t>(Offset, sizeof block))) > 0; Offset -= n)
+    lines += std::count(block, block + n, '\n');
+  return lines;
+}
+
 }  // namespace QEL_streams

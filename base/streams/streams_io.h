@@ -52,5 +52,9 @@ std::string ReadStreamUntil(TStream& Stream, const std::string& SearchText, int3
 // The number of LF bytes from the position to the end; leaves the stream at
 // the end.
 int32_t CountLinesInStream(TStream& Stream);
+// The 1-based line that holds byte Offset of the stream, counting LF bytes
+// from its start, for readers that name the place of a fault; moves the
+// stream (to Offset, or to its end when shorter).
+int64_t LineAtOffset(TStream& Stream, int64_t Offset);
 
 }  // namespace QEL_streams

@@ -108,12 +108,15 @@ std::string ReadTagContents(TByteSource& In, const std::string& Name, std::strin
   return contents;
 }
 
-int ReadNextTag(TByteSource& In, const TTagList& TagList, std::string& Attributes, std::string& Contents) {
+int ReadNextTag(TByteSource& In, const TTagList& TagList, std::string& Attributes, std::string& Contents,
+                std::string* Name) {
   Attributes.clear();
   Contents.clear();
+  if (Name != nullptr) Name->clear();
   std::string text;
   if (!ReadTagText(In, text)) return static_cast<int>(TagList.size()) - 1;
   TTagText tag = ParseTagText(text);
+  if (Name != nullptr) *Name = tag.Name;
   Attributes = tag.Attributes;
   if (!tag.EmptyElement && !tag.Name.empty() && tag.Name[0] != '/') Contents = ReadTagContents(In, tag.Name);
   return LookupTag(tag.Name, TagList);

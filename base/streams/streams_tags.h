@@ -63,8 +63,11 @@ int LookupTag(const std::string& Name, const TTagList& TagList);
 // The content of element Name up to its closing tag, which is consumed (and
 // stored as written in Closing, "" when the input ended first).
 std::string ReadTagContents(TByteSource& In, const std::string& Name, std::string* Closing = nullptr);
-// ReadTagText, ParseTagText, LookupTag and ReadTagContents together.
-int ReadNextTag(TByteSource& In, const TTagList& TagList, std::string& Attributes, std::string& Contents);
+// ReadTagText, ParseTagText, LookupTag and ReadTagContents together. Name,
+// when given, receives the tag's name ("" at the end of the input), so a
+// reader can tell an unknown tag from the end in its messages.
+int ReadNextTag(TByteSource& In, const TTagList& TagList, std::string& Attributes, std::string& Contents,
+                std::string* Name = nullptr);
 
 // The value of the first attribute named AttribName (without regard to
 // case) in an attribute list such as `a=1 b="two words"`; quotes removed,

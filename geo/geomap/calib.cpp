@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <qel/geo/geobasics/tmerc.h>
 #include <qel/geo/geobasics/utm.h>
-#include <qel/geo/geomap/calib_lsq.h>
+#include <qel/math/math2/curvefit.h>
 #include <qel/math/math2/greatcircle.h>
+#include <qel/math/matrix/svd.h>
 
 namespace QEL_geomap {
-
-using detail::FitLine;
-using detail::SolveLeastSquares;
 
 namespace {
 
@@ -40,16 +39,71 @@ bool RoundPixel(double v, int32_t& r) {
   return true;
 }
 
-// A parabola y = k0 + k1 t + k2 t^2 through the points of a graticule line.
+// The point models solve one design for two right-hand sides at once:
+// design rows [1, X, Y] (or the six products of the biquadratic model)
+// against latitude and longitude, or the geographic rows against X and Y.
+// That is a regression on several variables, which TCurveFit (one x, one
+// y) cannot hold, so the singular value decomposition serves directly: one
+// decomposition, two back-substitutions. Singular values below 1e-14 of
+// the largest are set to 0, so too few or collinear points give the
+// minimum-norm solution rather than a blow-up. Design is row-major with
+// NumCols columns; false (Solutions untouched) without rows, for a
+// non-finite element or when the decomposition fails.
+bool SolveLeastSquares(const std::vector<double>& Design, int NumCols,
+                       const std::vector<const std::vector<double>*>& Rhs,
+                       const std::vector<std::span<double>>& Solutions) {
+  if (NumCols < 1 || Design.empty() || Design.size() % NumCols != 0) return false;
+  const int rows = static_cast<int>(Design.size() / NumCols);
+  for (double v : Design)
+    if (!std::isfinite(v)) return false;
+  for (const auto* b : Rhs)
+    for (double v : *b)
+      if (!std::isfinite(v)) return false;
+  QEL_matrix::TMatrix a(NumCols, rows, std::span<const double>(Design));
+  QEL_matrix::TMatrix v(NumCols, NumCols);
+  QEL_vector::TVector w(NumCols);
+  if (!QEL_matrix::SingularValueDecomposition(&a, &v, &w)) return false;
+  double wmax = 0;
+  for (int k = 1; k <= NumCols; ++k) wmax = std::max(wmax, w(k));
+  for (int k = 1; k <= NumCols; ++k)
+    if (w(k) < 1e-14 * wmax) w(k) = 0;
+  for (size_t r = 0; r < Rhs.size(); ++r) {
+    QEL_vector::TVector b{std::span<const double>(*Rhs[r])};
+    QEL_vector::TVector x(NumCols);
+    if (!QEL_matrix::SVDBackSubstitution(&a, &v, &w, nullptr, &x, &b)) return false;
+    for (int k = 0; k < NumCols; ++k) Solutions[r][k] = x(k + 1);
+  }
+  return true;
+}
+
+// y = Slope x + Intercept by least squares (TCurveFit's line, centred sums);
+// false for fewer than 2 points or all x equal (outputs untouched). Fit is
+// reused between calls: the conic search fits a thousand lines.
+bool FitLine(QEL_math2::TCurveFit& Fit, std::span<const double> x, std::span<const double> y, double& Intercept,
+             double& Slope) {
+  (void)Fit.Init();
+  for (size_t i = 0; i < x.size(); ++i) Fit.EnterStatValue(x[i], y[i]);
+  if (Fit.NumData() < 2 || Fit.MinX() == Fit.MaxX()) return false;
+  double quality;
+  Fit.CalcLinFit(Slope, Intercept, quality);
+  return std::isfinite(Slope) && std::isfinite(Intercept);
+}
+
+// A parabola y = k0 + k1 t + k2 t^2 through the points of a graticule line
+// (at least 3), by TCurveFit's parabola; k0..k2 go to row[2..4].
 bool FitParabola(const TGratLine& line, std::array<double, 5>& row) {
-  std::vector<double> design, y;
+  QEL_math2::TCurveFit fit;
   for (int i = 0; i < line.NumPoints; ++i) {
     const TPixel& p = line.Points[i];
-    const double t = line.Kind == gtlParallel ? p.X : p.Y;
-    design.insert(design.end(), {1.0, t, t * t});
-    y.push_back(line.Kind == gtlParallel ? p.Y : p.X);
+    if (line.Kind == gtlParallel)
+      fit.EnterStatValue(p.X, p.Y);
+    else
+      fit.EnterStatValue(p.Y, p.X);
   }
-  return SolveLeastSquares(design, 3, {&y}, {std::span<double>(&row[2], 3)});
+  if (fit.NumData() < 3) return false;
+  double quality;
+  fit.CalcParabolFit(row[2], row[3], row[4], quality);
+  return std::isfinite(row[2]) && std::isfinite(row[3]) && std::isfinite(row[4]);
 }
 
 double Curve(const std::array<double, 5>& r, double t) { return r[2] + r[3] * t + r[4] * t * t; }
@@ -318,7 +372,8 @@ void TGeoCalibration::CalcMillerCylCalibration() {
     lam[i] = p.Long * kDeg, m[i] = MillerY(p.Lat), x[i] = p.X, y[i] = p.Y;
   }
   double a = 0, b = 0, c = 0, d = 0;
-  const bool okX = FitLine(lam, x, b, a), okY = FitLine(m, y, d, c);
+  QEL_math2::TCurveFit fit;
+  const bool okX = FitLine(fit, lam, x, b, a), okY = FitLine(fit, m, y, d, c);
   co_.MilX = okX ? a : 0, co_.MilXd = okX ? b : 0;
   co_.MilY = okY ? c : 0, co_.MilYd = okY ? d : 0;
 }
@@ -336,6 +391,7 @@ void TGeoCalibration::CalcConicCalibration() {
   double cx = std::floor((maxX + minX) / 2), cy = std::floor((maxY + minY) / 2);
   std::vector<double> r(n), lat(n), th, lon;
   double best = 1e10;
+  QEL_math2::TCurveFit fit;
   TCoefficients found = co_;
   bool any = false;
   for (int64_t s = 1000000; s > 0; s /= 2) {
@@ -351,7 +407,7 @@ void TGeoCalibration::CalcConicCalibration() {
           if (p.Y != ty) th.push_back(std::atan((p.X - tx) / (p.Y - ty))), lon.push_back(p.Long);
         }
         double cr, crd, ca, cad;
-        if (!FitLine(r, lat, crd, cr) || !FitLine(th, lon, cad, ca)) continue;
+        if (!FitLine(fit, r, lat, crd, cr) || !FitLine(fit, th, lon, cad, ca)) continue;
         double e1 = 0, e2 = 0;
         for (int k = 0; k < n; ++k) e1 += std::pow(lat[k] - cr * r[k] - crd, 2);
         for (size_t k = 0; k < th.size(); ++k) e2 += std::pow(lon[k] - ca * th[k] - cad, 2);
@@ -391,6 +447,8 @@ bool TGeoCalibration::GratToGeo(double X, double Y, double& Lat, double& Long) c
         r2 = res, v2 = row[1], c2 = c;
       }
     }
+    // No line within 1e20 pixels: a pixel that far off has no position.
+    if (r1 >= 1e20) return std::numeric_limits<double>::quiet_NaN();
     if (c1 == c2 || v1 == v2) return v1;
     return v2 + (v1 - v2) * (across - c2) / (c1 - c2);
   };
@@ -402,8 +460,9 @@ bool TGeoCalibration::GratToGeo(double X, double Y, double& Lat, double& Long) c
 bool TGeoCalibration::GratToPixel(double Lat, double Long, double& X, double& Y) const {
   if (!gratOk_) return false;
   // The curve of the wanted value, interpolated between the two lines of
-  // nearest value.
-  auto curveFor = [&](double kind, double value) {
+  // nearest value; none when every line is 1e20 or more away (a value
+  // that far off, or not finite, has no place on the sheet).
+  auto curveFor = [&](double kind, double value, std::array<double, 5>& c) {
     const std::array<double, 5>* best = nullptr;
     const std::array<double, 5>* second = nullptr;
     double d1 = 1e20, d2 = 1e20;
@@ -417,14 +476,16 @@ bool TGeoCalibration::GratToPixel(double Lat, double Long, double& X, double& Y)
         second = &row, d2 = d;
       }
     }
-    std::array<double, 5> c = *best;
+    if (best == nullptr) return false;
+    c = *best;
     if (second && (*second)[1] != (*best)[1]) {
       const double f = (value - (*second)[1]) / ((*best)[1] - (*second)[1]);
       for (int k = 2; k < 5; ++k) c[k] = (*second)[k] + f * ((*best)[k] - (*second)[k]);
     }
-    return c;
+    return true;
   };
-  const auto m = curveFor(0, Long), p = curveFor(1, Lat);
+  std::array<double, 5> m, p;
+  if (!curveFor(0, Long, m) || !curveFor(1, Lat, p)) return false;
   // Alternating substitution converges where the curves cross at a good
   // angle, which is what a graticule gives.
   double x = width_ > 0 ? width_ / 2.0 : 500, y = 0;

@@ -220,9 +220,11 @@ class TGeoCalibration : public QEL_platform::TComponent {
   void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
   void SaveCalDataAsXML(QEL_platform::TStream& Stream, const std::string& DataID);
   void WriteCalDataToStream(QEL_platform::TStream& Stream, bool Header, const std::string& DataID);
-  // Reads the calibration DataID (the first one when empty). False when the
-  // file cannot be opened or holds no such calibration (nothing changes), and
-  // otherwise the result of RecalcGratMat. A malformed document raises
+  // Reads the calibration DataID (the first one when empty) and fits its
+  // model. True when it was read, whether or not it holds a graticule
+  // (GratMat tells whether the graticule could be fitted); false when the
+  // file cannot be opened or holds no such calibration (nothing changes). A
+  // malformed document raises
   // EQELGeoMapError and leaves the calibration as it was. Notes of the last
   // load (unknown model or ellipsoid) are kept in LoadNotes.
   bool LoadCalDataFromXML(const std::string& FileName, const std::string& DataID);

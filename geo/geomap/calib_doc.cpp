@@ -357,7 +357,9 @@ bool TGeoCalibration::LoadCalDataFromXML(QEL_platform::TStream& Stream, const st
   notes_ = std::move(notes);
   lastCalValid_ = lastGratValid_ = false;
   Assign(data, model);
-  return gratOk_;
+  // A calibration by reference points alone has no graticule to fit; the
+  // load succeeded all the same.
+  return true;
 }
 
 bool TGeoCalibration::LoadCalDataFromXML(const std::string& FileName, const std::string& DataID) {

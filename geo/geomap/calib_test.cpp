@@ -68,6 +68,15 @@ TEST(Calib, GraticuleInterpolatesBothWays) {
   c.AddCalibPoint(gtlParallel, 60, 20, 10);
   EXPECT_NEAR(c.CalcLatitude(120, 30, ok), 51.7, 1e-9);
   EXPECT_EQ(c.GratMat().size(), 4u);
+  // A position no graticule line comes near (or not finite) has no pixel.
+  for (double far : {1e25, -1e21, std::nan("")}) {
+    double px = 7, py = 7;
+    EXPECT_FALSE(c.GeoToPixel(far, 10.5, px, py)) << far;
+    EXPECT_FALSE(c.GeoToPixel(50.5, far, px, py)) << far;
+    EXPECT_EQ(px, 7);
+    double lat = 7, lon = 7;
+    EXPECT_FALSE(c.PixelToGeo(far, far, lat, lon)) << far;
+  }
 
   TGeoCalibration one;
   MakeGraticule(one, false);
@@ -290,7 +299,8 @@ TEST(CalibDoc, WritesTheDocumentAndReadsItBack) {
 
   // The component: the stream form keeps zone, hemisphere and ellipsoid.
   TGeoCalibration c;
-  EXPECT_FALSE(Load(c, doc));  // one parallel only: no interpolation
+  EXPECT_TRUE(Load(c, doc));
+  EXPECT_FALSE(c.RecalcGratMat());  // one parallel only: no interpolation
   EXPECT_EQ(c.CalibModel(), cmUTM);
   EXPECT_EQ(c.GetMapName(), "Maps/Alps_North.JPG");
   EXPECT_EQ(c.GetMapCaption(), d.Caption);
@@ -304,7 +314,10 @@ TEST(CalibDoc, WritesTheDocumentAndReadsItBack) {
   EXPECT_EQ(back.NumCalPoints, 2);
 }
 
-TEST(CalibDoc, ReferencePointsOnlyLoadFalseButFitted) {
+// A document loads when it is found and well formed, whatever it holds:
+// reference points alone, a graticule alone, or nothing but the corners.
+// Only a missing file or calibration gives false, and changes nothing.
+TEST(CalibDoc, WellFormedDocumentsLoadWithOrWithoutGraticule) {
   TCalibData d;
   d.NumCalPoints = 3;
   d.CalPoints[0] = {48, 10, 0, 0};
@@ -312,12 +325,34 @@ TEST(CalibDoc, ReferencePointsOnlyLoadFalseButFitted) {
   d.CalPoints[2] = {47, 12, 1000, 500};
   TGeoCalibration c;
   c.SetImageSize(1000, 500);
-  EXPECT_FALSE(Load(c, Write(d, cmEquiRect)));
+  EXPECT_TRUE(Load(c, Write(d, cmEquiRect)));
   EXPECT_EQ(c.CalibModel(), cmEquiRect);
   EXPECT_EQ(c.Data().NumCalPoints, 3);
   bool ok;
   EXPECT_NEAR(c.CalcLongitude(500, 250, ok), 11, 1e-9);
   EXPECT_NEAR(c.Coefficients().AffLong[1], 0.002, 1e-12);
+
+  TGeoCalibration g;
+  MakeGraticule(g);
+  TStringStream grat;
+  g.SaveCalDataAsXML(grat, "g");
+  TGeoCalibration back;
+  back.SetImageSize(400, 300);
+  EXPECT_TRUE(Load(back, grat.DataString(), "g"));
+  EXPECT_EQ(back.CalibModel(), cmParabolicIp);
+  EXPECT_EQ(back.GratMat().size(), 4u);
+  EXPECT_NEAR(back.CalcLatitude(120, 150, ok), 50.5, 1e-9);
+  EXPECT_TRUE(ok);
+
+  EXPECT_TRUE(Load(back, Write(TCalibData{}, cmEquiRect)));  // nothing to fit, but read
+  EXPECT_EQ(back.CalibModel(), cmEquiRect);
+  EXPECT_EQ(back.Data().NumCalPoints, 0);
+
+  EXPECT_FALSE(Load(c, Write(d, cmMillerCylindrical, "x"), "other"));
+  EXPECT_FALSE(Load(c, "no calibration here\n"));
+  EXPECT_FALSE(c.LoadCalDataFromXML("/no/such/calibration.xml", ""));
+  EXPECT_EQ(c.CalibModel(), cmEquiRect);
+  EXPECT_EQ(c.Data().NumCalPoints, 3);
 }
 
 TEST(CalibDoc, MalformedDocumentsRaiseAndChangeNothing) {
@@ -395,7 +430,7 @@ TEST(CalibDoc, UnknownNamesAndOddContent) {
   EXPECT_EQ(d.NumCalPoints, 0);  // after the end of the calibration
 
   TGeoCalibration c;
-  EXPECT_FALSE(Load(c, doc));
+  EXPECT_TRUE(Load(c, doc));
   EXPECT_EQ(c.Data().NumGratLines, 0);
   EXPECT_EQ(c.Data().Ellipsoid, QEL_geobasics::gelWGS84);
   EXPECT_EQ(c.LoadNotes().size(), 2u);

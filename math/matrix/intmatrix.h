@@ -162,14 +162,17 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   // --- files and streams -------------------------------------------------------------
   // Readers give false, with the matrix unchanged, for anything but a
   // complete, valid input; sizes announced are checked against the input
-  // present before room is made for them. Writers give false when the file
-  // cannot be written.
+  // present before room is made for them. The text and sparse file readers
+  // fill Error, when given, with the line and the cause of a failure
+  // (loaderror.h); their ...OrThrow forms raise EQELMatrixError
+  // "FILE:LINE: reason". Writers give false when the file cannot be written.
   //
   // Text file: "NrOfColumns NrOfRows", then one line per row with the
   // values separated by blanks; the reader takes integers separated by any
   // white space and nothing after the last. The matrix comes back dense.
   [[nodiscard]] bool StoreOnFile(const std::string& FileName) const;
-  [[nodiscard]] bool LoadFromFile(const std::string& FileName);
+  [[nodiscard]] bool LoadFromFile(const std::string& FileName, QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadFromFileOrThrow(const std::string& FileName);
   // Binary dump: NrOfColumns, NrOfRows, then the elements row by row, each a
   // 32-bit little-endian integer. The first form creates the memory stream
   // when Stream is null; the caller owns it. The loader reads from the
@@ -183,7 +186,8 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   // non-zero elements). The reader accepts the entries in any order, each
   // position once, and gives a sparse matrix of at least the stated size.
   [[nodiscard]] bool StoreSparseMat(const std::string& FileName) const;
-  [[nodiscard]] bool LoadSparseMat(const std::string& FileName);
+  [[nodiscard]] bool LoadSparseMat(const std::string& FileName, QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadSparseMatOrThrow(const std::string& FileName);
 
   // --- filling and copying -----------------------------------------------------------
   // Sparse: a non-zero value goes to every stored entry, 0 empties the list.

@@ -316,27 +316,54 @@ TEST(TIntMatrixFiles, DefectiveInputsChangeNothing) {
   struct Case {
     const char* text;
     bool sparse;
+    int64_t line;        // where the fault is reported
+    const char* reason;  // part of the cause
   };
   const Case cases[] = {
-      {"2 1\n5\n", false},                 // a value missing
-      {"2 1\n5 6 7\n", false},             // one too many
-      {"1 1\n1.5\n", false},               // not an integer
-      {"1 1\n4294967296\n", false},        // beyond 32 bits
-      {"-1 1\n", false},                   // negative size
-      {"2147483647 2147483647\n1\n", false},  // far more announced than present
-      {"3 3 2 1\n1 1 5\n1 1 6\n", true},   // one position twice
-      {"3 3 1 1\n0 1 5\n", true},          // column 0
-      {"3 3 2 1\n1 1 5\n", true},          // an entry missing
-      {"3 3 99999999 1\n1 1 5\n", true},   // a huge count
+      {"2 1\n5\n", false, 3, "ends before column 2 of row 1"},           // a value missing
+      {"2 1\n5 6 7\n", false, 2, "text follows the last value: 7"},      // one too many
+      {"1 1\n1.5\n", false, 2, "column 1 of row 1 is not a 32-bit integer: 1.5"},
+      {"1 1\n4294967296\n", false, 2, "not a 32-bit integer: 4294967296"},  // beyond 32 bits
+      {"-1 1\n", false, 1, "the number of columns is not a count: -1"},
+      {"2147483647 2147483647\n1\n", false, 1, "too short for 2147483647 x 2147483647 values"},
+      {"3 3 2 1\n1 1 5\n\n1 1 6\n", true, 4, "column 1, row 1 is given twice (first on line 2)"},
+      {"3 3 1 1\n0 1 5\n", true, 2, "the column of entry 1 is not an index: 0"},
+      {"3 3 2 1\n1 1 5\n", true, 3, "ends before the column of entry 2"},
+      {"3 3 99999999 1\n1 1 5\n", true, 1, "too short for 99999999 entries"},
+      {"3 3 1 x\n", true, 1, "the growth step is not a 32-bit integer: x"},
+      {"3 3 1 1\n1 1 5 6\n", true, 2, "text follows the last entry: 6"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     WriteText(file, k.text);
     auto m = Dense({{1, 2}});
-    EXPECT_FALSE(k.sparse ? m->LoadSparseMat(file) : m->LoadFromFile(file));
+    QEL_qelbase::TLoadError error;
+    EXPECT_FALSE(k.sparse ? m->LoadSparseMat(file, &error) : m->LoadFromFile(file, &error));
     EXPECT_FALSE(m->IsSparse());
     EXPECT_EQ(Rows(*m), (std::vector<std::vector<int32_t>>{{1, 2}}));
+    EXPECT_EQ(error.FileName, file);
+    EXPECT_EQ(error.Line, k.line);
+    EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+    try {
+      k.sparse ? m->LoadSparseMatOrThrow(file) : m->LoadFromFileOrThrow(file);
+      ADD_FAILURE() << "no error";
+    } catch (const QEL_qelbase::EQELMatrixError& e) {
+      EXPECT_EQ(e.Message(), file + ":" + std::to_string(k.line) + ": " + error.Reason);
+    }
+    EXPECT_EQ(Rows(*m), (std::vector<std::vector<int32_t>>{{1, 2}}));
   }
+  // A good load clears an earlier failure.
+  QEL_qelbase::TLoadError error;
+  WriteText(file, "2 1\n3 4\n");
+  auto good = Dense({{1, 2}});
+  EXPECT_TRUE(good->LoadFromFile(file, &error));
+  EXPECT_FALSE(error.Failed());
+  WriteText(file, "2 1 1 1\n2 1 4\n");
+  EXPECT_FALSE(good->LoadSparseMat(file + ".none", &error));
+  EXPECT_EQ(error.Line, -1);
+  EXPECT_TRUE(good->LoadSparseMat(file, &error));
+  EXPECT_FALSE(error.Failed());
+  EXPECT_EQ(good->GetVal(2, 1), 4);
   std::remove(file.c_str());
   auto m = Dense({{1, 2}});
   EXPECT_FALSE(m->LoadFromFile(file));

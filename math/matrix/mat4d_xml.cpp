@@ -42,8 +42,26 @@ bool ParseWhole(std::string_view token, T& x) {
   return !token.empty() && ec == std::errc() && end == token.data() + token.size();
 }
 
-bool ReadBody(QEL_streams::TByteSource& In, const TXMLKind& Kind, TXMLArray& Out) {
+// The names of the extents and of a position, for messages.
+std::string CellText(const TXMLKind& Kind, const std::array<int32_t, 4>& At) {
+  std::string s = "<cell";
+  for (int e = 0; e < Kind.Dims; ++e) s += std::string(" ") + kAttributes[e] + "=" + std::to_string(At[e]);
+  return s + ">";
+}
+
+std::string ShapeText(const TXMLKind& Kind, const std::array<int32_t, 4>& n) {
+  std::string s;
+  for (int e = 0; e < Kind.Dims; ++e) s += (e > 0 ? " x " : "") + std::to_string(n[e]);
+  return s;
+}
+
+// Reads the elements after the root tag; on failure Why says what was wrong.
+bool ReadBody(QEL_streams::TByteSource& In, const TXMLKind& Kind, TXMLArray& Out, std::string& Why) {
   const QEL_streams::TTagList tags(xmlMatTagNames.begin(), xmlMatTagNames.end());
+  auto fail = [&](std::string Reason) {
+    Why = std::move(Reason);
+    return false;
+  };
   struct TCell {
     int64_t index;
     double value;
@@ -55,41 +73,58 @@ bool ReadBody(QEL_streams::TByteSource& In, const TXMLKind& Kind, TXMLArray& Out
   auto known = [&] { return std::all_of(n.begin(), n.end(), [&](int32_t e) { return e >= least; }); };
   // Elements announced: 0 when an extent is 0, -1 when too many to address.
   auto count = [&] { return std::find(n.begin(), n.end(), 0) != n.end() ? 0 : CheckedCount(n); };
+  auto missingExtent = [&] {
+    for (int d = 0; d < Kind.Dims; ++d)
+      if (n[d] < least) return "no <" + std::string(xmlMatTagNames[kExtentTags[d]]) + ">";
+    return std::string();
+  };
   for (;;) {
-    std::string attributes, contents;
-    const int tag = QEL_streams::ReadNextTag(In, tags, attributes, contents);
+    std::string attributes, contents, name;
+    const int tag = QEL_streams::ReadNextTag(In, tags, attributes, contents, &name);
     const int d = static_cast<int>(std::find(kExtentTags, kExtentTags + 4, tag) - kExtentTags);
     if (d < Kind.Dims) {
-      if (n[d] >= 0 || !ParseWhole(contents, n[d]) || n[d] < least) return false;
+      const std::string what = "<" + name + ">";
+      if (n[d] >= 0) return fail(what + " is given twice");
+      if (!ParseWhole(contents, n[d]) || n[d] < least)
+        return fail(what + " is not a " + (least == 0 ? "count" : "positive count") + ": " + std::string(Trimmed(contents)));
     } else if (tag == xmlMatCell) {
-      if (!known() || count() < 0) return false;
+      if (!known()) return fail(missingExtent() + " before the first cell");
+      if (count() < 0) return fail("the extents " + ShapeText(Kind, n) + " are too large");
       const TShape4D shape{n};
       std::array<int32_t, 4> at{1, 1, 1, 1};
-      for (int e = 0; e < Kind.Dims; ++e)
-        if (!ParseWhole(QEL_streams::ScanForXMLAttrib(attributes, kAttributes[e]), at[e])) return false;
-      if (!shape.Contains(at[0], at[1], at[2], at[3])) return false;
+      for (int e = 0; e < Kind.Dims; ++e) {
+        const std::string a = QEL_streams::ScanForXMLAttrib(attributes, kAttributes[e]);
+        if (!ParseWhole(a, at[e])) return fail("a cell without a valid " + std::string(kAttributes[e]) + ": <cell " + attributes + ">");
+      }
+      if (!shape.Contains(at[0], at[1], at[2], at[3]))
+        return fail(CellText(Kind, at) + " lies outside the " + ShapeText(Kind, n) + " extents");
       double v;
       if (Kind.Integers) {
         int32_t i;
-        if (!ParseWhole(contents, i)) return false;
+        if (!ParseWhole(contents, i)) return fail(CellText(Kind, at) + " is not a 32-bit integer: " + contents);
         v = i;
       } else if (!ParseWhole(contents, v)) {
-        return false;
+        return fail(CellText(Kind, at) + " is not a number: " + contents);
       }
       cells.push_back({shape.Addr(at[0], at[1], at[2], at[3]), v});
     } else if (tag == xmlMatEnd) {
-      if (!known()) return false;
+      if (!known()) return fail(missingExtent());
       const int64_t total = count();
-      if (total < 0 || static_cast<int64_t>(cells.size()) != total || !StorageFits(n, total)) return false;
+      if (total < 0 || !StorageFits(n, total)) return fail("the extents " + ShapeText(Kind, n) + " are too large");
       std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.index < b.index; });
-      for (int64_t k = 0; k < total; ++k)
-        if (cells[k].index != k) return false;  // a duplicate, so another one is missing
+      const auto twice = std::adjacent_find(cells.begin(), cells.end(),
+                                            [](const TCell& a, const TCell& b) { return a.index == b.index; });
+      if (twice != cells.end()) return fail("a cell is given twice (element " + std::to_string(twice->index + 1) + ")");
+      if (static_cast<int64_t>(cells.size()) != total)
+        return fail(std::to_string(cells.size()) + " cells for " + std::to_string(total) + " elements");
       Out.Shape = TShape4D{n};
       Out.Values.resize(static_cast<size_t>(total));
       for (int64_t k = 0; k < total; ++k) Out.Values[k] = cells[k].value;
       return true;
-    } else {  // another object's tag, an unknown one, or the end of the input
-      return false;
+    } else if (name.empty()) {
+      return fail("the input ends before </matrix>");
+    } else {  // another object's tag or an unknown one
+      return fail("unexpected <" + name + "> in a matrix");
     }
   }
 }
@@ -142,7 +177,8 @@ bool ReadArrayXML(QEL_platform::TStream& Stream, const std::string& ID, const TX
   const bool ok = Guarded([&] {
     if (!QEL_streams::FindEnvelopeRootInStream(Stream, kRoot, ID)) return false;
     QEL_streams::TStreamBytes in(Stream);
-    return ReadBody(in, Kind, Out);
+    std::string why;
+    return ReadBody(in, Kind, Out, why);
   });
   if (!ok) Stream.SetPosition(start);
   return ok;
@@ -152,14 +188,24 @@ bool ReadArrayXML(QEL_platform::TTextFile& File, const std::string& ID, const TX
   return Guarded([&] {
     if (!QEL_streams::FindEnvelopeRootInTextFile(File, kRoot, ID)) return false;
     QEL_streams::TTextFileBytes in(File);
-    return ReadBody(in, Kind, Out);
+    std::string why;
+    return ReadBody(in, Kind, Out, why);
   });
 }
 
-bool LoadArrayXML(const std::string& FileName, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out) {
-  return Guarded([&] {
+bool LoadArrayXML(const std::string& FileName, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out,
+                  QEL_qelbase::TLoadError* Error) {
+  return QEL_qelbase::RunLoad(FileName, Error, [&](int64_t& line) {
     QEL_platform::TFileStream file(FileName, QEL_platform::fmOpenRead);
-    return ReadArrayXML(file, ID, Kind, Out);
+    if (!QEL_streams::FindEnvelopeRootInStream(file, kRoot, ID))
+      return "no " + std::string(Kind.ClassName) + (ID.empty() ? "" : " with id \"" + ID + "\"");
+    std::string why;
+    {
+      QEL_streams::TStreamBytes in(file);
+      if (ReadBody(in, Kind, Out, why)) return std::string();
+    }  // the stream now stands after the last byte read, where the fault shows
+    line = QEL_streams::LineAtOffset(file, file.Position());
+    return why;
   });
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <qel/base/qelbase/errors.h>
+#include <qel/base/qelbase/loaderror.h>
 #include <qel/math/matrix/mat4d_block.h>
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/textfile/textfile.h>
@@ -72,7 +74,10 @@ bool Guarded(F&& f) {
 // position. The stream form goes back to where it started on failure.
 [[nodiscard]] bool ReadArrayXML(QEL_platform::TStream& Stream, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
 [[nodiscard]] bool ReadArrayXML(QEL_platform::TTextFile& File, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
-[[nodiscard]] bool LoadArrayXML(const std::string& FileName, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out);
+// The file form reports why it failed in Error (when given): the 1-based
+// line where the fault showed and the cause.
+[[nodiscard]] bool LoadArrayXML(const std::string& FileName, const std::string& ID, const TXMLKind& Kind, TXMLArray& Out,
+                                QEL_qelbase::TLoadError* Error = nullptr);
 
 // The six XML members of a class Derived, which provides (and makes
 // reachable to this base as a friend):
@@ -101,9 +106,16 @@ class TXMLForm {
     TXMLArray a;
     return Take(ReadArrayXML(File, ID, Derived::kXMLKind, a), a);
   }
-  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& ID) {
+  // Error, when given, receives the line and the cause of a failure
+  // (loaderror.h); the ...OrThrow form raises EQELMatrixError with them.
+  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& ID,
+                                     QEL_qelbase::TLoadError* Error = nullptr) {
     TXMLArray a;
-    return Take(LoadArrayXML(FileName, ID, Derived::kXMLKind, a), a);
+    return Take(LoadArrayXML(FileName, ID, Derived::kXMLKind, a, Error), a);
+  }
+  void LoadFromXMLFileOrThrow(const std::string& FileName, const std::string& ID) {
+    QEL_qelbase::TLoadError error;
+    QEL_qelbase::ThrowIfLoadFailed<QEL_qelbase::EQELMatrixError>(LoadFromXMLFile(FileName, ID, &error), error);
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <qel/math/matrix/intmatrix.h>
 #include <qel/math/matrix/mat3d.h>
 #include <qel/math/matrix/mat4d.h>
+#include <qel/math/matrix/matrix.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_matrix {
@@ -121,6 +122,88 @@ TEST(ArrayXML, FilesHoldTheirObject) {
   std::remove(file.c_str());
   EXPECT_FALSE(back.LoadFromXMLFile(file, ""));
   EXPECT_FALSE(m.SaveAsXMLFile(file + "/cannot/be"));
+}
+
+// The file readers say where and why they refused a file, for each kind of
+// array; the array keeps what it held.
+TEST(ArrayXML, FileLoadErrorsNameLineAndCause) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string file = std::string(tmp && *tmp ? tmp : "/tmp") + "/mat4d_xml_errors.xml";
+  const std::string head = "<!-- T / QEL Kitset -->\n<matrix sig=\"QELKitset\" vers=\"1.0\" id=\"x\">\n";
+  struct Case {
+    const char* body;
+    const char* id;
+    int64_t line;
+    const char* reason;
+  } cases[] = {
+      {"<numcols>1</numcols>\n<numrows>1</numrows>\n<cell col=1 row=1>5</cell>\n</matrix>\n", "y", -1,
+       "with id \"y\""},
+      {"<numcols>2</numcols>\n<numrows>1</numrows>\n<cell col=1 row=1>5</cell>\n</matrix>\n", "", 6,
+       "1 cells for 2 elements"},
+      {"<numcols>1</numcols>\n<numrows>1</numrows>\n<cell col=1 row=1>5x</cell>\n</matrix>\n", "", 5,
+       "<cell col=1 row=1> is not"},
+      {"<numcols>1</numcols>\n<numrows>1</numrows>\n<cell col=2 row=1>5</cell>\n", "", 5, "outside the 1 x 1"},
+      {"<numcols>1</numcols>\n<numcols>1</numcols>\n", "", 4, "<numcols> is given twice"},
+      {"<numcols>1</numcols>\n<cell col=1 row=1>5</cell>\n", "", 4, "no <numrows> before the first cell"},
+      {"<numcols>x</numcols>\n", "", 3, "<numcols> is not a"},
+      {"<numcols>1</numcols>\n<numrows>1</numrows>\n<cell col=1 row=1>5</cell>\n", "", 6,
+       "ends before </matrix>"},
+      {"<numcols>1</numcols>\n<numrows>1</numrows>\n\n<vector>1</vector>\n", "", 6, "unexpected <vector>"},
+      {"<numcols>2</numcols><numrows>1</numrows>\n<cell col=1 row=1>5</cell>\n<cell col=1 row=1>6</cell>\n"
+       "</matrix>\n", "", 6, "given twice"},
+  };
+  auto write = [&](const std::string& body) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    const std::string text = head + body;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  };
+  auto check = [&](const Case& k, auto& m, auto&& crc) {
+      const std::string before = crc();
+      QEL_qelbase::TLoadError error;
+      EXPECT_FALSE(m.LoadFromXMLFile(file, k.id, &error));
+      EXPECT_EQ(crc(), before);
+      EXPECT_EQ(error.FileName, file);
+      EXPECT_EQ(error.Line, k.line);
+      EXPECT_NE(error.Reason.find(k.reason), std::string::npos) << error.Reason;
+      try {
+        m.LoadFromXMLFileOrThrow(file, k.id);
+        ADD_FAILURE() << "no error";
+      } catch (const QEL_qelbase::EQELMatrixError& e) {
+        EXPECT_EQ(e.Message(), error.Message());
+      }
+      EXPECT_EQ(crc(), before);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    write(k.body);
+    TMatrix m(1, 1);
+    m.SetVal(1, 1, 7);
+    check(k, m, [&] { return m.CRCofData(); });
+    TIntMatrix mi;
+    mi.Resize(1, 1);
+    mi.SetVal(1, 1, 7);
+    check(k, mi, [&] { return mi.CRCofData(); });
+  }
+  const Case four = {"<numcols>1</numcols><numrows>1</numrows>\n<numplanes>1</numplanes>\n"
+                     "<numtimeslots>1</numtimeslots>\n<cell col=1 row=1 plane=1 timeslot=2>5</cell>\n",
+                     "", 6, "<cell col=1 row=1 plane=1 timeslot=2> lies outside the 1 x 1 x 1 x 1 extents"};
+  write(four.body);
+  TMat4D m4;
+  ASSERT_TRUE(m4.Resize(2, 1, 1, 1));
+  check(four, m4, [&] { return m4.CRCofData(); });
+  // A good file loads and clears the record; a missing file is named.
+  ASSERT_TRUE(m4.Resize(1, 2, 1, 1));
+  ASSERT_TRUE(m4.SaveAsXMLFile(file));
+  QEL_qelbase::TLoadError error;
+  TMat4D back;
+  EXPECT_FALSE(back.LoadFromXMLFile(file + ".none", "", &error));
+  EXPECT_EQ(error.Line, -1);
+  EXPECT_EQ(error.FileName, file + ".none");
+  EXPECT_TRUE(back.LoadFromXMLFile(file, "", &error));
+  EXPECT_FALSE(error.Failed());
+  EXPECT_EQ(back.NrOfRows(), 2);
+  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -309,14 +309,18 @@ class TMatrix : public QEL_platform::TComponent {
   // element. The readers find the object by DataID (an empty one takes the
   // first matrix) and need every cell exactly once; DataID itself is not
   // changed. The stream reader leaves the stream after the object, or where
-  // it was on failure. Write errors of the file layer propagate, except in
-  // SaveAsXMLFile, which reports them as false.
+  // it was on failure. The file reader fills Error, when given, with the
+  // line and the cause of a failure (loaderror.h); its ...OrThrow form
+  // raises EQELMatrixError "FILE:LINE: reason". Write errors of the file
+  // layer propagate, except in SaveAsXMLFile, which reports them as false.
   void WriteToXMLStream(QEL_platform::TStream& Stream, bool CreateHeader, int32_t Indent) const;
   void WriteToOpenXMLFile(QEL_platform::TTextFile& File, bool CreateHeader, int32_t Indent) const;
   [[nodiscard]] bool SaveAsXMLFile(const std::string& FileName) const;
   [[nodiscard]] bool ReadFromXMLStream(QEL_platform::TStream& Stream, const std::string& ID);
   [[nodiscard]] bool ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::string& ID);
-  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& ID);
+  [[nodiscard]] bool LoadFromXMLFile(const std::string& FileName, const std::string& ID,
+                                     QEL_qelbase::TLoadError* Error = nullptr);
+  void LoadFromXMLFileOrThrow(const std::string& FileName, const std::string& ID);
   // Text file: "NrOfColumns NrOfRows", then one line per row with the values
   // separated by blanks. The reader takes numbers separated by any white
   // space and refuses anything after the last one. The formatting

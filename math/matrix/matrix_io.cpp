@@ -125,11 +125,16 @@ bool TMatrix::ReadFromOpenXMLFile(QEL_platform::TTextFile& File, const std::stri
   return true;
 }
 
-bool TMatrix::LoadFromXMLFile(const std::string& FileName, const std::string& ID) {
+bool TMatrix::LoadFromXMLFile(const std::string& FileName, const std::string& ID, QEL_qelbase::TLoadError* Error) {
   detail::TXMLArray a;
-  if (!detail::LoadArrayXML(FileName, ID, kXMLKind, a)) return false;
+  if (!detail::LoadArrayXML(FileName, ID, kXMLKind, a, Error)) return false;
   TakeLoaded(a.Shape.n[0], a.Shape.n[1], a.Values);
   return true;
+}
+
+void TMatrix::LoadFromXMLFileOrThrow(const std::string& FileName, const std::string& ID) {
+  QEL_qelbase::TLoadError error;
+  QEL_qelbase::ThrowIfLoadFailed<EQELMatrixError>(LoadFromXMLFile(FileName, ID, &error), error);
 }
 
 // ---------------------------------------------------------------------------

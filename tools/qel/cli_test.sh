@@ -56,6 +56,15 @@ check "stats refuses a directory" test $rc = 1
 check "scale --tsv" grep -q "$(printf '^start\t0$')" "$tmp/out"
 "$qel" nice --tsv 3 >"$tmp/out"
 check "nice --tsv" test "$(cat "$tmp/out")" = "$(printf '3\t5\t5\t2')"
+"$qel" deg --tsv --dm -- -10.5 '12 30 15' >"$tmp/out"
+check "deg --tsv: one record per angle" test "$(wc -l <"$tmp/out")" = 2
+check "deg --tsv: decimal degrees, TAB, text" test "$(cut -f1 "$tmp/out" | tr '\n' ' ')" = "-10.5 12.504166666666666 "
+check "deg --tsv: two fields" test "$(awk -F'\t' 'NF != 2' "$tmp/out" | wc -l)" = 0
+"$qel" eng --tsv 4700 0.001 >"$tmp/out"
+check "eng --tsv: value, TAB, text" test "$(cut -f1 "$tmp/out" | tr '\n' ' ')" = "4700 0.001 "
+check "eng --tsv: two fields" test "$(awk -F'\t' 'NF != 2' "$tmp/out" | wc -l)" = 0
+"$qel" eng --prec 2 4700 >"$tmp/out"
+check "eng without --tsv has no TAB" test "$(grep -c "$(printf '\t')" "$tmp/out")" = 0
 
 # map render: any picture calibrated by four points, drawn with its overlays.
 "$qel" marks "$tmp/sheet.png" >/dev/null 2>&1

@@ -100,7 +100,8 @@ int RunRoman(const Args& args) {
 int RunDeg(const Args& args) {
   Parsed p;
   int status = 0;
-  if (!SplitArgs("deg", args, {"--deg", "--dm", "--dms"}, {"--decimals"}, p, status)) return status;
+  if (!SplitArgs("deg", args, {"--deg", "--dm", "--dms", "--tsv"}, {"--decimals"}, p, status)) return status;
+  const bool tsv = HasFlag(p, "--tsv");
   TDegreeFormat format = dfDegMinSec;
   int32_t decimals = -1;
   for (const auto& [name, value] : p.options) {
@@ -121,6 +122,7 @@ int RunDeg(const Args& args) {
       status = 1;
       continue;
     }
+    if (tsv) std::cout << ShortestStr(angle) << "\t";
     std::cout << Latin1ToUtf8(DegreeToStr(angle, format, decimals)) << "\n";
   }
   return status;
@@ -181,10 +183,11 @@ int RunScale(const Args& args) {
 int RunEng(const Args& args) {
   Parsed p;
   int status = 0;
-  if (!SplitArgs("eng", args, {}, {"--prec"}, p, status)) return status;
+  if (!SplitArgs("eng", args, {"--tsv"}, {"--prec"}, p, status)) return status;
+  const bool tsv = HasFlag(p, "--tsv");
   int32_t prec = 3;
   for (const auto& [name, value] : p.options)
-    if (!ParseInt(value, prec) || prec < -9 || prec > 9)
+    if (name == "--prec" && (!ParseInt(value, prec) || prec < -9 || prec > 9))
       return UsageError("eng: --prec takes -9..9, not '" + value + "'");
   for (const auto& v : p.values) {
     double x = 0;
@@ -193,6 +196,7 @@ int RunEng(const Args& args) {
       status = 1;
       continue;
     }
+    if (tsv) std::cout << ShortestStr(x) << "\t";
     std::cout << Latin1ToUtf8(EEngStr(x, prec)) << "\n";
   }
   return status;
@@ -200,9 +204,9 @@ int RunEng(const Args& args) {
 
 const CommandRegistrar roman_command({"roman", "roman [--tsv] N...", "Roman numerals of whole numbers 1..29999", RunRoman});
 const CommandRegistrar deg_command(
-    {"deg", "deg [--deg|--dm|--dms] [--decimals N] ANGLE...",
+    {"deg", "deg [--deg|--dm|--dms] [--decimals N] [--tsv] ANGLE...",
      "angles (12.3456, -10.5, \"12 30 15\", 12d30mS) as degrees, degrees/minutes or "
-     "degrees/minutes/seconds (default), N decimals in the last field",
+     "degrees/minutes/seconds (default), N decimals in the last field (--tsv: decimal degrees, text)",
      RunDeg});
 const CommandRegistrar nice_command(
     {"nice", "nice [--tsv] X...",
@@ -213,9 +217,9 @@ const CommandRegistrar scale_command({"scale", "scale [--tsv] LOW HIGH [NTICKS]"
                                       "tick start, distance and minor intervals of a chart axis with about "
                                       "NTICKS (default 5) intervals, and its ticks",
                                       RunScale});
-const CommandRegistrar eng_command({"eng", "eng [--prec P] X...",
+const CommandRegistrar eng_command({"eng", "eng [--prec P] [--tsv] X...",
                                     "engineering notation with an SI prefix; P digits (default 3), a negative P "
-                                    "puts the prefix in place of the point (4k70)",
+                                    "puts the prefix in place of the point (4k70) (--tsv: X, text)",
                                     RunEng});
 
 }  // namespace

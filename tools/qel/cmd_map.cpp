@@ -65,11 +65,7 @@ int Render(const Args& args) {
     TGeoMap m;
     m.SetSuppressPaint(true);
     m.SetBounds(0, 0, w, h);
-    // The load reports the graticule fit, which a map calibrated by
-    // reference points alone does not have: judge by what was read.
-    m.Calibration().LoadCalDataFromXML(calib, "");
-    if (m.Calibration().Data().NumCalPoints == 0 && m.Calibration().Data().NumGratLines == 0)
-      return Fail("no calibration in " + calib);
+    if (!m.Calibration().LoadCalDataFromXML(calib, "")) return Fail("no calibration in " + calib);
     std::filesystem::path img = m.Calibration().Data().MapName;
     if (img.is_relative()) img = std::filesystem::path(calib).parent_path() / img;
     m.SetMapImgName(img.string());
