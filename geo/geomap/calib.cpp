@@ -605,6 +605,14 @@ bool TGeoCalibration::CalcPixelCoordsUTM(double Northing, double Easting, int32_
   return ok;
 }
 
+bool TGeoCalibration::PixelToUTM(double X, double Y, double& Northing, double& Easting) const {
+  if (model_ != cmUTM) return false;
+  const double n = Affine(co_.AffLat, X, Y), e = Affine(co_.AffLong, X, Y);
+  if (!std::isfinite(n) || !std::isfinite(e)) return false;
+  Northing = n, Easting = e;
+  return true;
+}
+
 int32_t TGeoCalibration::CalcUTMyFromNorthingX(int32_t X, double Northing) const {
   if (co_.AffX[2] == 0) return 0;  // no easting term: the lines of northing do not cross columns
   const double e = (X - co_.AffX[0] - co_.AffX[1] * Northing) / co_.AffX[2];

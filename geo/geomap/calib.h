@@ -207,6 +207,10 @@ class TGeoCalibration : public QEL_platform::TComponent {
   // Unrounded; false leaves X, Y as they were.
   bool GeoToPixel(double Lat, double Long, double& X, double& Y) const;
   bool CalcPixelCoordsUTM(double Northing, double Easting, int32_t& X, int32_t& Y) const;
+  // Under cmUTM, a pixel to northing and easting in the map's own zone (a
+  // sheet that reaches into a neighbouring zone keeps one frame); false under
+  // any other model or for a non-finite result.
+  bool PixelToUTM(double X, double Y, double& Northing, double& Easting) const;
   int32_t CalcUTMyFromNorthingX(int32_t X, double Northing) const;
   int32_t CalcUTMxFromEastingY(int32_t Y, double Easting) const;
   bool IsPositionWithinMap(double Lat, double Long) const;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <qel/base/qelbase/drawing.h>
-#include <qel/geo/geobasics/utm.h>
 #include <qel/math/math1/math1_round.h>
 #include <qel/math/sline/sline.h>
 #include <qel/platform/imaging/imaging.h>
@@ -450,14 +449,13 @@ void TGeoMap::DrawLatLongGrid(TCanvas& C, int Steps, bool StraightMeridians) {
 }
 
 void TGeoMap::DrawUTMGrid(TCanvas& C) {
-  const TCalibData& d = calib_->Data();
-  const TCoords& c = d.Corners;
-  int32_t zone = 0;
+  // The corners in the map's own zone, straight from the pixel fit: converting
+  // their latitudes and longitudes would put a corner beyond the zone boundary
+  // into the neighbouring zone's frame, and the lines would stop short there.
   double eTL, nTL, eBL, nBL, eBR, nBR;
-  QEL_geobasics::LatLongToUTM(c[gcoTopLeft].Lat, c[gcoTopLeft].Long, d.Ellipsoid, zone, eTL, nTL);
-  QEL_geobasics::LatLongToUTM(c[gcoBottomLeft].Lat, c[gcoBottomLeft].Long, d.Ellipsoid, zone, eBL, nBL);
-  QEL_geobasics::LatLongToUTM(c[gcoBottomRight].Lat, c[gcoBottomRight].Long, d.Ellipsoid, zone, eBR, nBR);
-  if (!std::isfinite(nTL + nBL + eBL + eBR)) return;
+  if (!calib_->PixelToUTM(0, 0, nTL, eTL) || !calib_->PixelToUTM(0, img_h_, nBL, eBL) ||
+      !calib_->PixelToUTM(img_w_, img_h_, nBR, eBR))
+    return;
   double h;
   if (utm_dist_ >= 1) {
     h = 1.0 / utm_dist_;

@@ -31,6 +31,24 @@ void ToUTM(TGeoMap& M) {
   M.Calibration().Assign(d, cmUTM);
 }
 
+// A green sheet of 200 x 200 pixels of 100 m in zone 32, its top-left pixel at
+// northing 5300000 and the given easting; painting suppressed, no frame.
+void LoadUTMSheet(TGeoMap& M, double LeftEasting) {
+  M.SetSuppressPaint(true);
+  M.SetFrameStyle(QEL_qelbase::fsNone);
+  TBitmap img(200, 200);
+  img.Canvas().Brush().SetColor(kGreen);
+  img.Canvas().FillRect({0, 0, 200, 200});
+  M.SetMapBitMap(img);
+  TCalibData d;
+  d.UTMZone = 32;
+  d.NumCalPoints = 3;
+  const int32_t px[3][2] = {{0, 0}, {200, 0}, {0, 200}};
+  for (int i = 0; i < 3; ++i)
+    d.CalPoints[static_cast<size_t>(i)] = {5300000.0 - 100.0 * px[i][1], LeftEasting + 100.0 * px[i][0], px[i][0], px[i][1]};
+  M.Calibration().Assign(d, cmUTM);
+}
+
 }  // namespace
 
 // A blank sheet of one degree (its labelled grid is part of the image) under
@@ -90,19 +108,7 @@ TEST(GeoMapGolden, EveryOverlay) {
 // the image's edges.
 TEST(GeoMapGolden, UTMGridLinesAtTheirPixels) {
   TGeoMap m;
-  m.SetSuppressPaint(true);
-  m.SetFrameStyle(QEL_qelbase::fsNone);
-  TBitmap img(200, 200);
-  img.Canvas().Brush().SetColor(kGreen);
-  img.Canvas().FillRect({0, 0, 200, 200});
-  m.SetMapBitMap(img);
-  TCalibData d;
-  d.UTMZone = 32;
-  d.NumCalPoints = 3;
-  const int32_t px[3][2] = {{0, 0}, {200, 0}, {0, 200}};
-  for (int i = 0; i < 3; ++i)
-    d.CalPoints[static_cast<size_t>(i)] = {5300000.0 - 100.0 * px[i][1], 400000.0 + 100.0 * px[i][0], px[i][0], px[i][1]};
-  m.Calibration().Assign(d, cmUTM);
+  LoadUTMSheet(m, 400000);
   m.SetColorGraticule(kBlue);
   m.SetUTMGridDist(5000);
   m.SetShowGraticule(sgUTMGrid);
@@ -138,5 +144,26 @@ TEST(GeoMapGolden, UTMGridLinesAtTheirPixels) {
     const int32_t left = ctl(0)(v.TopLeft.X), top = ctl(0)(v.TopLeft.Y);
     if (left >= 5) EXPECT_EQ(s.Pixel(left - 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
     if (top >= 5) EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), top - 5), 0xC0C0C0u) << v.Mag;
+  }
+}
+
+// A sheet of zone 32 whose right edge lies beyond 12 E, in zone 33's
+// longitudes: the grid stays in the map's zone, so the easting lines still
+// cross the whole sheet (in the neighbouring zone's frame the right edge
+// would lie west of the left one and no easting line would be drawn).
+TEST(GeoMapGolden, UTMGridOfASheetAcrossAZoneBoundary) {
+  TGeoMap m;
+  LoadUTMSheet(m, 710000);
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(m.Calibration().PixelToGeo(200, 200, lat, lon));
+  ASSERT_GT(lon, 12.0) << "the sheet must reach into zone 33's longitudes";
+  m.SetColorGraticule(kBlue);
+  m.SetUTMGridDist(5000);
+  m.SetShowGraticule(sgUTMGrid);
+  m.SetSuppressPaint(false);
+  const TBitmap& s = m.Surface();
+  for (int32_t k : {50, 100, 150}) {
+    EXPECT_EQ(s.Pixel(k, 125), kBlue) << "easting column " << k;
+    EXPECT_EQ(s.Pixel(125, k), kBlue) << "northing row " << k;
   }
 }
