@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) shot = argv[++i];
     else args.push_back(argv[i]);
   }
+  if (!QEL_qtviewers::PrepareDisplay(!shot.empty())) {
+    std::fprintf(stderr, "structure viewer: %s\n", QEL_qtviewers::NoDisplayMessage);
+    return 1;
+  }
   QApplication app(argc, argv);
   QEL_qtviewers::TStructureViewer viewer;
   std::string error;

@@ -8,7 +8,6 @@
 
 #ifdef QEL_WITH_QT
 #include <cstdint>
-#include <cstdlib>
 
 #include <QApplication>
 
@@ -24,15 +23,6 @@ namespace {
 
 #ifdef QEL_WITH_QT
 
-// Qt ends the process when it cannot reach a display: find out first. A
-// screenshot needs none; it is drawn on the offscreen platform.
-bool DisplayReady(bool screenshot) {
-  if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
-  if (!screenshot) return false;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return true;
-}
-
 // Qt keeps references to argc and argv for the application's lifetime.
 QApplication& App() {
   static int argc = 1;
@@ -41,8 +31,6 @@ QApplication& App() {
   static QApplication app(argc, argv);
   return app;
 }
-
-const char* const kNoDisplay = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); --screenshot needs none";
 
 // Shows the window until it is closed, or writes the screenshot.
 int Finish(QWidget& window, const std::string& shot) {
@@ -82,7 +70,7 @@ int ViewMap(const Args& args) {
     }
   }
   if (calib.empty()) return UsageError("view map CALIB.xml");
-  if (!DisplayReady(!shot.empty())) return Fail(kNoDisplay);
+  if (!QEL_qtviewers::PrepareDisplay(!shot.empty())) return Fail(QEL_qtviewers::NoDisplayMessage);
   App();
   QEL_qtviewers::TMapViewer viewer;
   std::string error;
@@ -126,7 +114,7 @@ int ViewMol(const Args& args) {
     }
   }
   if (file.empty()) return UsageError("view mol FILE.sdf");
-  if (!DisplayReady(!shot.empty())) return Fail(kNoDisplay);
+  if (!QEL_qtviewers::PrepareDisplay(!shot.empty())) return Fail(QEL_qtviewers::NoDisplayMessage);
   App();
   QEL_qtviewers::TStructureViewer viewer;
   std::string error;
