@@ -4,21 +4,15 @@
 # calibrations. A zoom sequence on Paris is rendered the way zoom clicks on
 # the atlas control go: enter at the world, then in twice, each step from
 # the resolution of the map shown before it.
-earth=$(dpkg -L xplanet-images 2>/dev/null | grep '/earth\.jpg$' | head -1)
+. scripts/earth-map.sh
+earth=$(earth_image)
 if [ -z "$earth" ]; then
   echo "(xplanet-images is not installed: scripts/install-deps installs it)"
   return 0 2>/dev/null || exit 0
 fi
 dir="${TMPDIR:-/tmp}/qel-atlas"
 mkdir -p "$dir"
-cat > "$dir/earth.xml" <<XML
-<?xml version="1.0"?>
-<geomap sig="QELKitset" vers="1.0" id="earth" model="equirect" map="$earth" caption="NASA Visible Earth">
-<calquads npoints="4">
-[45,-90,512,256] [-45,-90,512,768] [45,90,1536,256] [0,0,1024,512]
-</calquads>
-</geomap>
-XML
+write_earth_calibration "$earth" "$dir/earth.xml"
 # Cutting writes each map's image beside its calibration with corners and
 # resolution, which registration reads; the world is "cut" whole for that.
 run atlas cut "$dir/earth.xml" 90 -180 -90 180 "$dir/world.xml" --caption World
