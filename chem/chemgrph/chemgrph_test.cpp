@@ -553,28 +553,6 @@ TEST(ChemGraph, LayoutMeasures) {
   EXPECT_EQ(CountBondCrossings(*lone), 0);
 }
 
-// Bonds that cross one another (sharing no atom).
-int Crossings(const QEL_cstruct::TCTab& t) {
-  std::vector<std::pair<int32_t, int32_t>> bonds;
-  for (int32_t a = 1; a <= t.NAtoms(); ++a)
-    for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)
-      if (const int32_t b = t.GetConnTo(a, k); b > a) bonds.push_back({a, b});
-  const auto side = [&](int32_t p, int32_t q, int32_t r) {
-    const double v = (t.GetCoords(q, 1) - t.GetCoords(p, 1)) * (t.GetCoords(r, 2) - t.GetCoords(p, 2)) -
-                     (t.GetCoords(q, 2) - t.GetCoords(p, 2)) * (t.GetCoords(r, 1) - t.GetCoords(p, 1));
-    return (v > 0) - (v < 0);
-  };
-  int n = 0;
-  for (size_t i = 0; i < bonds.size(); ++i)
-    for (size_t j = i + 1; j < bonds.size(); ++j) {
-      auto [a, b] = bonds[i];
-      auto [c, d] = bonds[j];
-      if (a == c || a == d || b == c || b == d) continue;
-      n += side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
-    }
-  return n;
-}
-
 TEST(ChemGraph, LayoutImprovementOnScrambledReferenceRecords) {
   const char* file = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "the SD files of rdkit-data are not installed";

@@ -176,6 +176,8 @@ class TGeoCalibration : public QEL_platform::TComponent {
   void SetImageSize(int32_t Width, int32_t Height);
   // Replaces data and model at once (as loading does) and refits.
   void Assign(const TCalibData& Data, TCalibModel Model);
+  // The component's own Assign stays visible beside this one.
+  using QEL_platform::TComponent::Assign;
 
   // Editing; see the model list above for which form each model takes.
   bool AddCalibPoint(TGratLineKind Kind, double Value, int32_t X, int32_t Y);

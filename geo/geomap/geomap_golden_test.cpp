@@ -138,12 +138,20 @@ TEST(GeoMapGolden, UTMGridLinesAtTheirPixels) {
     }
     // Beyond the image's right and bottom edges: background, no line.
     const int32_t right = ctl(200)(v.TopLeft.X), bottom = ctl(200)(v.TopLeft.Y);
-    if (right + 5 < 500) EXPECT_EQ(s.Pixel(right + 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
-    if (bottom + 5 < 400) EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), bottom + 5), 0xC0C0C0u) << v.Mag;
+    if (right + 5 < 500) {
+      EXPECT_EQ(s.Pixel(right + 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
+    }
+    if (bottom + 5 < 400) {
+      EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), bottom + 5), 0xC0C0C0u) << v.Mag;
+    }
     // And before its left and top edges when it is panned away from the corner.
     const int32_t left = ctl(0)(v.TopLeft.X), top = ctl(0)(v.TopLeft.Y);
-    if (left >= 5) EXPECT_EQ(s.Pixel(left - 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
-    if (top >= 5) EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), top - 5), 0xC0C0C0u) << v.Mag;
+    if (left >= 5) {
+      EXPECT_EQ(s.Pixel(left - 5, ctl(100)(v.TopLeft.Y)), 0xC0C0C0u) << v.Mag;
+    }
+    if (top >= 5) {
+      EXPECT_EQ(s.Pixel(ctl(100)(v.TopLeft.X), top - 5), 0xC0C0C0u) << v.Mag;
+    }
   }
 }
 
