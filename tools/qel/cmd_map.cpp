@@ -2,7 +2,6 @@
 // it (image, graticule or UTM grid, calibration points, landmarks), headless,
 // into a PNG.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include <qel/geo/geomap/geomap.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
+#include "map_options.h"
 
 namespace qel_tool {
 
@@ -17,39 +17,19 @@ namespace {
 
 using namespace QEL_geomap;
 
-bool ParseNumber(const std::string& s, double& v) {
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == 0;
-}
-
 int Render(const Args& args) {
   if (args.empty() || args[0] != "render") return UsageError("the only subcommand is render");
-  std::string calib, out, landmarks;
+  std::string calib, out, error;
   int32_t w = 800, h = 600;
-  double zoom = 0, lat = 0, lon = 0;
-  bool center = false, grat = false, utm = false, points = false;
+  TMapOptions o;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto need = [&](size_t n) { return i + n < args.size(); };
-    if (a == "--size" && need(1)) {
+    const int taken = TakeMapOption(args, i, o, error);
+    if (taken < 0) return UsageError(error);
+    if (taken > 0) continue;
+    if (a == "--size" && i + 1 < args.size()) {
       if (std::sscanf(args[++i].c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 20000 || h > 20000)
         return UsageError("--size wants WxH");
-    } else if (a == "--center" && need(2)) {
-      if (!ParseNumber(args[i + 1], lat) || !ParseNumber(args[i + 2], lon))
-        return UsageError("--center wants LAT LON");
-      i += 2;
-      center = true;
-    } else if (a == "--zoom" && need(1)) {
-      if (!ParseNumber(args[++i], zoom) || !(zoom > 0)) return UsageError("--zoom wants a positive number");
-    } else if (a == "--graticule") {
-      grat = true;
-    } else if (a == "--utm-grid") {
-      utm = true;
-    } else if (a == "--points") {
-      points = true;
-    } else if (a == "--landmarks" && need(1)) {
-      landmarks = args[++i];
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       return UsageError("unknown option " + a);
     } else if (calib.empty()) {
@@ -71,14 +51,14 @@ int Render(const Args& args) {
     m.SetMapImgName(img.string());
     if (m.MapImgName().empty()) return Fail("cannot read the map image " + img.string());
     m.Calibration().RecalcCalibration();
-    if (zoom > 0) m.SetMagnification(zoom);
+    if (o.Zoom > 0) m.SetMagnification(o.Zoom);
     else m.ZoomFitPage();
-    if (center) m.BringLocationToCenter(lat, lon);
-    if (!landmarks.empty() && !m.LoadLandMarks(landmarks, ""))
-      return Fail("no landmark list in " + landmarks);
-    m.SetShowGraticule(utm ? (points ? sgPointsAndUTMGrid : sgUTMGrid)
-                           : grat ? (points ? sgPointsAndLines : sgLines)
-                                  : points ? sgPoints : sgNone);
+    if (o.Center) m.BringLocationToCenter(o.Lat, o.Lon);
+    if (!o.Landmarks.empty() && !m.LoadLandMarks(o.Landmarks, ""))
+      return Fail("no landmark list in " + o.Landmarks);
+    m.SetShowGraticule(o.UTMGrid ? (o.Points ? sgPointsAndUTMGrid : sgUTMGrid)
+                       : o.Graticule ? (o.Points ? sgPointsAndLines : sgLines)
+                                     : o.Points ? sgPoints : sgNone);
     m.SetSuppressPaint(false);
     m.Surface().SaveToFile(out);
   } catch (const std::exception& e) {

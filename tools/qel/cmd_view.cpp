@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <qel/platform/textfile/textfile_numbers.h>
+#include "map_options.h"
 #include <qel/qt/viewers/map_viewer.h>
 #include <qel/qt/viewers/structure_viewer.h>
 #include <qel/qt/viewers/viewer_window.h>
@@ -39,28 +40,15 @@ int Finish(QWidget& window, const std::string& shot) {
 }
 
 int ViewMap(const Args& args) {
-  std::string calib, landmarks, shot;
-  double zoom = 0, lat = 0, lon = 0;
-  bool center = false, grat = false, utm = false, points = false;
+  std::string calib, shot, error;
+  TMapOptions o;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto need = [&](size_t n) { return i + n < args.size(); };
-    if (a == "--landmarks" && need(1)) {
-      landmarks = args[++i];
-    } else if (a == "--screenshot" && need(1)) {
+    const int taken = TakeMapOption(args, i, o, error);
+    if (taken < 0) return UsageError(error);
+    if (taken > 0) continue;
+    if (a == "--screenshot" && i + 1 < args.size()) {
       shot = args[++i];
-    } else if (a == "--zoom" && need(1)) {
-      if (!QEL_platform::ParseRealToken(args[++i], zoom) || !(zoom > 0)) return UsageError("--zoom wants a positive number");
-    } else if (a == "--center" && need(2)) {
-      if (!QEL_platform::ParseRealToken(args[i + 1], lat) || !QEL_platform::ParseRealToken(args[i + 2], lon)) return UsageError("--center wants LAT LON");
-      i += 2;
-      center = true;
-    } else if (a == "--graticule") {
-      grat = true;
-    } else if (a == "--utm-grid") {
-      utm = true;
-    } else if (a == "--points") {
-      points = true;
     } else if (!a.empty() && a[0] == '-') {
       return UsageError("unknown option " + a);
     } else if (calib.empty()) {
@@ -73,16 +61,15 @@ int ViewMap(const Args& args) {
   if (!QEL_qtviewers::PrepareDisplay(!shot.empty())) return Fail(QEL_qtviewers::NoDisplayMessage);
   App();
   QEL_qtviewers::TMapViewer viewer;
-  std::string error;
   if (!viewer.OpenCalibration(calib, error)) return Fail(error);
-  if (!landmarks.empty() && !viewer.OpenLandmarks(landmarks, error)) return Fail(error);
+  if (!o.Landmarks.empty() && !viewer.OpenLandmarks(o.Landmarks, error)) return Fail(error);
   QEL_qtviewers::ShowWindow(viewer, !shot.empty());
   // Sizes are known once the window is laid out.
-  if (center) viewer.ZoomTo(zoom, lat, lon);
-  else if (zoom > 0) viewer.ZoomTo(zoom);
-  if (grat) viewer.SetGraticule(true);
-  if (utm) viewer.SetUTMGrid(true);
-  if (points) viewer.SetCalibPoints(true);
+  if (o.Center) viewer.ZoomTo(o.Zoom, o.Lat, o.Lon);
+  else if (o.Zoom > 0) viewer.ZoomTo(o.Zoom);
+  if (o.Graticule) viewer.SetGraticule(true);
+  if (o.UTMGrid) viewer.SetUTMGrid(true);
+  if (o.Points) viewer.SetCalibPoints(true);
   viewer.ShowPositionAt(viewer.Map().Width() / 2, viewer.Map().Height() / 2);
   return Finish(viewer, shot);
 }
