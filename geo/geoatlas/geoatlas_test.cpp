@@ -9,49 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include "geoatlas_testutil.h"
+
 using namespace QEL_geoatlas;
 using namespace QEL_geomap;
 using namespace QEL_platform;
 namespace fs = std::filesystem;
+using geoatlas_test::MakeMap;
+using geoatlas_test::TempDir;
+using geoatlas_test::ThreeLevels;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() : dir_(fs::temp_directory_path() / ("qel_geoatlas_" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~TempDir() { fs::remove_all(dir_); }
-  std::string operator/(const std::string& Leaf) const { return (dir_ / Leaf).string(); }
-  const fs::path& Path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-// A plate carree map from (Top, Left) to (Bottom, Right) at PxPerDeg pixels
-// per degree: its PNG image (a colour per map) and its calibration beside it.
-void MakeMap(const TempDir& D, const std::string& Name, const std::string& Caption, double Top, double Left,
-             double Bottom, double Right, double PxPerDeg, TColor Color) {
-  const int32_t w = static_cast<int32_t>(std::lround((Right - Left) * PxPerDeg));
-  const int32_t h = static_cast<int32_t>(std::lround((Top - Bottom) * PxPerDeg));
-  TBitmap img(w, h);
-  img.Canvas().Brush().SetColor(Color);
-  img.Canvas().FillRect({0, 0, w, h});
-  img.SaveToFile(D / (Name + ".png"));
-  TCalibData d;
-  d.MapName = Name + ".png";
-  d.Caption = Caption;
-  d.NumCalPoints = 3;
-  d.CalPoints[0] = {Top, Left, 0, 0};
-  d.CalPoints[1] = {Bottom, Left, 0, h};
-  d.CalPoints[2] = {Top, Right, w, 0};
-  TGeoCalibration cal;
-  cal.SetImageSize(w, h);
-  cal.Assign(d, cmEquiRect);
-  cal.SaveCalDataAsXML(D / (Name + ".xml"), "");
-}
 
 // A calibration document with corners and resolution only: enough to
 // register a map (it cannot be shown).
@@ -66,19 +34,6 @@ void WriteDef(const std::string& File, const std::string& Caption, double Top, d
   if (Resolution > 0) f << "<resolution>" << Resolution << "</resolution>\r\n";
   f << "</geomap>\r\n";
 }
-
-// World, a continent and a country, each finer than the last.
-struct ThreeLevels {
-  TempDir dir;
-  ThreeLevels() {
-    MakeMap(dir, "world", "World", 90, -180, -90, 180, 1, 0x0000F8);
-    MakeMap(dir, "continent", "Continent", 70, -10, 30, 40, 8, 0x00F800);
-    MakeMap(dir, "country", "Country", 52, 0, 42, 10, 32, 0xF80000);
-  }
-  void Register(TGeoAtlas& A) {
-    for (const char* n : {"world", "continent", "country"}) ASSERT_TRUE(A.RegisterMap(dir / (std::string(n) + ".xml")));
-  }
-};
 
 // The position at the middle of the view.
 void ViewCentre(TGeoMap& M, double& Lat, double& Long) {

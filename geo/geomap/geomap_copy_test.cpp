@@ -8,7 +8,7 @@
 
 #include <qel/platform/controls/clipboard.h>
 #include <qel/platform/controls/printers.h>
-#include "geomap_test_util.h"
+#include "geomap_testutil.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <qel/platform/imaging/imaging.h>
-#include "geomap_test_util.h"
+#include "geomap_testutil.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;
