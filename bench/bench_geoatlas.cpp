@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include <qel/geo/geoatlas/geoatlas.h>
 #include "best_times.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -47,8 +47,6 @@ void WriteMap(const std::string& File, double Top, double Left, double Bottom, d
 }
 
 void MakeFiles() {
-  Dir() = fs::temp_directory_path() / ("qel_bench_geoatlas_" + std::to_string(::getpid()));
-  fs::create_directories(Dir());
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> u(0, 1);
   for (int i = 0; i < kMaps; ++i) {
@@ -120,6 +118,8 @@ BENCHMARK(BM_Pick1e6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
+  TScratchDir scratch("qel_bench_geoatlas");
+  Dir() = scratch.Path();
   MakeFiles();
   benchmark::Initialize(&argc, argv);
   TBestTimes best(TBestTimes::kWallTime);
@@ -130,6 +130,5 @@ int main(int argc, char** argv) {
   std::printf("  choosing the map for 10^6 positions:     %.0f ms\n", best["BM_Pick1e6/iterations:5/real_time"]);
   benchmark::Shutdown();
   delete &Atlas();
-  fs::remove_all(Dir());
   return 0;
 }

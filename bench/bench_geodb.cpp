@@ -16,6 +16,7 @@
 
 #include <qel/geo/geodb/geodb.h>
 #include "best_times.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -259,14 +260,11 @@ BENCHMARK(BM_Lookup_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_geodb_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  Dir() = pattern;
+  TScratchDir scratch("bench_geodb");
+  Dir() = scratch.Path();
   benchmark::Initialize(&argc, argv);
   TBestTimes best(TBestTimes::kWallTime);
   benchmark::RunSpecifiedBenchmarks(&best);
-  fs::remove_all(Dir());
   const double insertQel = best["BM_Insert_qel/iterations:1/real_time"];
   const double insertSql = best["BM_Insert_sqlite/iterations:1/real_time"];
   const double queryQel = best["BM_Query_qel/min_time:1.000/real_time"];

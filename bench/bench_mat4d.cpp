@@ -15,6 +15,7 @@
 #include <qel/math/matrix/mat4d.h>
 #include <qel/platform/streams/streams.h>
 #include "best_times.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -81,14 +82,11 @@ BENCHMARK(BM_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_mat4d_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  Dir() = pattern;
+  TScratchDir scratch("bench_mat4d");
+  Dir() = scratch.Path();
   benchmark::Initialize(&argc, argv);
   TBestTimes best(TBestTimes::kWallTime);
   benchmark::RunSpecifiedBenchmarks(&best);
-  fs::remove_all(Dir());
   const double ours = best["BM_SaveLoad_qel/min_time:2.000/real_time"];
   const double fresh = best["BM_SaveLoadFresh_qel/min_time:2.000/real_time"];
   const double cp = best["BM_cp/min_time:2.000/real_time"];
