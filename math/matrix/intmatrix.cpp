@@ -7,6 +7,7 @@
 #include <new>
 
 #include <qel/math/matrix/mat4d_block.h>
+#include <qel/math/matrix/matrix_shape_internal.h>
 #include <qel/math/vector/vector.h>
 #include <qel/math/vector/vector_kernels.h>
 
@@ -42,22 +43,16 @@ TIntMatrix::TIntMatrix(int32_t NCols, int32_t NRows, int32_t Value) : TIntMatrix
 }
 
 TIntMatrix::TIntMatrix(std::initializer_list<std::initializer_list<int32_t>> Rows) : TIntMatrix(nullptr) {
-  const size_t cols = Rows.size() == 0 ? 0 : Rows.begin()->size();
-  for (const auto& row : Rows)
-    if (row.size() != cols) throw EQELMatrixError(ComponentMessage(this, "rows of different lengths"));
-  if (cols > static_cast<size_t>(INT32_MAX) || Rows.size() > static_cast<size_t>(INT32_MAX))
-    throw EQELMatrixError(ComponentMessage(this, "too many elements"));
-  Resize(static_cast<int32_t>(cols), static_cast<int32_t>(Rows.size()));
-  int32_t* p = dense_.data();
-  for (const auto& row : Rows) p = std::copy(row.begin(), row.end(), p);
+  int32_t cols = 0, rows = 0;
+  detail::NestedRowsShape(this, Rows, cols, rows);
+  Resize(cols, rows);
+  detail::CopyNestedRows(Rows, dense_.data());
 }
 
 TIntMatrix::TIntMatrix(int32_t NCols, int32_t NRows, std::span<const int32_t> RowMajor) : TIntMatrix(nullptr) {
   NCols = std::max(NCols, 0);
   NRows = std::max(NRows, 0);
-  if (RowMajor.size() != static_cast<size_t>(NCols) * static_cast<size_t>(NRows))
-    throw EQELMatrixError(ComponentMessage(this, "the values do not fill " + std::to_string(NCols) + " x " +
-                                                     std::to_string(NRows) + " elements"));
+  detail::CheckRowMajorSize(this, NCols, NRows, RowMajor.size());
   Resize(NCols, NRows);
   std::copy(RowMajor.begin(), RowMajor.end(), dense_.data());
 }

@@ -22,18 +22,18 @@ TMat3D::TMat3D(int32_t NCols, int32_t NRows, int32_t NLayers, std::span<const do
   detail::MakeBlock(this, {NCols, NRows, NLayers, 1}, Values, 0.0, shape_, data_);
 }
 
-TMat3D::TMat3D(TMat3D&& Other) : TMat3D(nullptr) {
+void TMat3D::SwapState(TMat3D& Other) {
   std::swap(shape_, Other.shape_);
   std::swap(data_, Other.data_);
   DataID.swap(Other.DataID);
 }
 
+TMat3D::TMat3D(TMat3D&& Other) : TMat3D(nullptr) { SwapState(Other); }
+
 TMat3D& TMat3D::operator=(TMat3D&& Other) {
   if (this != &Other) {
     TMat3D taken(std::move(Other));
-    std::swap(shape_, taken.shape_);
-    std::swap(data_, taken.data_);
-    DataID.swap(taken.DataID);
+    SwapState(taken);
     Other.Changed();
     Changed();
   }

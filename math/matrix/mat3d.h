@@ -105,6 +105,8 @@ class TMat3D : public QEL_platform::TComponent, public detail::TXMLForm<TMat3D> 
             int32_t& Col, int32_t& Row, int32_t& Layer) const;
 
  private:
+  // Exchanges extents, values and DataID with Other; no events.
+  void SwapState(TMat3D& Other);
   // The XML form (detail::TXMLForm).
   friend class detail::TXMLForm<TMat3D>;
   static constexpr detail::TXMLKind kXMLKind{"TMat3D", 3, false};

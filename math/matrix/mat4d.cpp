@@ -26,18 +26,18 @@ TMat4D::TMat4D(int32_t NCols, int32_t NRows, int32_t NLayers, int32_t NTSlots, s
   detail::MakeBlock(this, {NCols, NRows, NLayers, NTSlots}, Values, 0.0, shape_, data_);
 }
 
-TMat4D::TMat4D(TMat4D&& Other) : TMat4D(nullptr) {
+void TMat4D::SwapState(TMat4D& Other) {
   std::swap(shape_, Other.shape_);
   std::swap(data_, Other.data_);
   DataID.swap(Other.DataID);
 }
 
+TMat4D::TMat4D(TMat4D&& Other) : TMat4D(nullptr) { SwapState(Other); }
+
 TMat4D& TMat4D::operator=(TMat4D&& Other) {
   if (this != &Other) {
     TMat4D taken(std::move(Other));
-    std::swap(shape_, taken.shape_);
-    std::swap(data_, taken.data_);
-    DataID.swap(taken.DataID);
+    SwapState(taken);
     Other.Changed();
     Changed();
   }

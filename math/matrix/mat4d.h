@@ -248,6 +248,8 @@ class TMat4D : public QEL_platform::TComponent, public detail::TXMLForm<TMat4D> 
   [[nodiscard]] bool AppendToBinaryFile(QEL_platform::TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const;
 
  private:
+  // Exchanges extents, values and DataID with Other; no events.
+  void SwapState(TMat4D& Other);
   // The XML form (detail::TXMLForm).
   friend class detail::TXMLForm<TMat4D>;
   static constexpr detail::TXMLKind kXMLKind{"TMat4D", 4, false};

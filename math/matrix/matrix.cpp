@@ -10,6 +10,7 @@
 
 #include <qel/math/math1/math1_random.h>
 #include <qel/math/matrix/intmatrix.h>
+#include <qel/math/matrix/matrix_shape_internal.h>
 #include <qel/math/vector/vector.h>
 #include <qel/platform/system/system.h>
 
@@ -33,22 +34,16 @@ TMatrix::TMatrix(int32_t NCols, int32_t NRows, double Value) : TMatrix(nullptr) 
 }
 
 TMatrix::TMatrix(std::initializer_list<std::initializer_list<double>> Rows) : TMatrix(nullptr) {
-  const size_t cols = Rows.size() == 0 ? 0 : Rows.begin()->size();
-  for (const auto& row : Rows)
-    if (row.size() != cols) throw EQELMatrixError(ComponentMessage(this, "rows of different lengths"));
-  if (cols > static_cast<size_t>(INT32_MAX) || Rows.size() > static_cast<size_t>(INT32_MAX))
-    throw EQELMatrixError(ComponentMessage(this, "too many elements"));
-  Resize(static_cast<int32_t>(cols), static_cast<int32_t>(Rows.size()));
-  double* p = data_.data();
-  for (const auto& row : Rows) p = std::copy(row.begin(), row.end(), p);
+  int32_t cols = 0, rows = 0;
+  detail::NestedRowsShape(this, Rows, cols, rows);
+  Resize(cols, rows);
+  detail::CopyNestedRows(Rows, data_.data());
 }
 
 TMatrix::TMatrix(int32_t NCols, int32_t NRows, std::span<const double> RowMajor) : TMatrix(nullptr) {
   NCols = std::max(NCols, 0);
   NRows = std::max(NRows, 0);
-  if (RowMajor.size() != static_cast<size_t>(NCols) * static_cast<size_t>(NRows))
-    throw EQELMatrixError(ComponentMessage(this, "the values do not fill " + std::to_string(NCols) + " x " +
-                                                     std::to_string(NRows) + " elements"));
+  detail::CheckRowMajorSize(this, NCols, NRows, RowMajor.size());
   Resize(NCols, NRows);
   std::copy(RowMajor.begin(), RowMajor.end(), data_.data());
 }
