@@ -528,7 +528,7 @@ bool TGeoMap::MouseBox(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) {
   mouse_action_ = maNone;
   box_state_ = 1;
   // The end of input ends the wait too, or a headless caller would spin.
-  while ((box_state_ == 1 || box_state_ == 2) && !Application().Terminated) Application().ProcessMessages();
+  while ((box_state_ == 1 || box_state_ == 2) && !Application().Terminated) Application().HandleMessage();
   const bool done = box_state_ == 3;
   if (done) {
     X1 = std::min(box_start_.X, box_end_.X), X2 = std::max(box_start_.X, box_end_.X);

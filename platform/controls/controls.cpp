@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <thread>
 
 #include <qel/platform/controls/host.h>
 
@@ -421,12 +423,24 @@ void TApplication::Deliver(const TMouseMessage& M) {
   }
 }
 
+namespace {
+
+// Counts the turns of the message pump the stack is inside of.
+class TDepthGuard {
+ public:
+  explicit TDepthGuard(int& Depth) : depth_(Depth) { ++depth_; }
+  ~TDepthGuard() { --depth_; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
 void TApplication::ProcessMessages() {
-  struct Depth {
-    int& d;
-    explicit Depth(int& v) : d(v) { ++d; }
-    ~Depth() { --d; }
-  } depth(depth_);
+  const TDepthGuard depth(depth_);
   bool timers_active = false;
   if (host_) host_->ProcessEvents();
   else timers_active = FireDueTimers();
@@ -441,6 +455,23 @@ void TApplication::ProcessMessages() {
     Deliver(m);
   }
   PaintInvalid();
+}
+
+void TApplication::HandleMessage() {
+  ProcessMessages();
+  if (Terminated || !queue_.empty() || !invalid_.empty()) return;
+  const TDepthGuard depth(depth_);
+  if (host_) {
+    // Input that arrives during the wait is queued and delivered by the next turn.
+    host_->WaitForEvents(kMaxInputWaitMs);
+    return;
+  }
+  int64_t due = INT64_MAX;
+  for (TTimer* t : timers_)
+    if (t->Active()) due = std::min(due, t->DueAt);
+  if (due == INT64_MAX) return;
+  const int64_t wait = std::min<int64_t>(due - TickCount(), kMaxInputWaitMs);
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
 }
 
 void TApplication::PaintInvalid() {

@@ -12,7 +12,8 @@
 // captures the mouse for the control under it until the release, a press and
 // release on the same control make a click, and controls that asked for a
 // repaint (Invalidate) are painted when the queue has been worked off. A
-// loop that waits for user input (a nested message loop) must also stop when
+// loop that waits for user input (a nested message loop) turns through
+// HandleMessage, which sleeps while no input is there, and must also stop when
 // Application().Terminated is set: a headless application terminates when
 // its queue is empty and no OnIdle handler is there to feed it.
 //
@@ -318,6 +319,15 @@ class TApplication : public TComponent {
   // host, the host first moves its waiting window-system input into the
   // queue, so nested loops see the mouse; the host decides termination.
   void ProcessMessages();
+  // One turn of a loop that waits for user input: ProcessMessages, then, if
+  // nothing is left to deliver or paint, a sleep until input may have come:
+  // with a host until its next event (or kMaxInputWaitMs at most), headless
+  // until the next timer is due (headless input is posted, never awaited).
+  // Loops that wait for a release or a key call this one so they do not
+  // keep a core busy; loops that work and only keep the screen alive call
+  // ProcessMessages, which never waits.
+  void HandleMessage();
+  static constexpr int32_t kMaxInputWaitMs = 50;
   // True while ProcessMessages runs (a host then only queues its input).
   bool Processing() const { return depth_ > 0; }
   // The control that receives keys (the last one pressed), or null.

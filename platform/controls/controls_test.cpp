@@ -242,3 +242,26 @@ TEST(Controls, HeadlessTimersFireWhenDueAndKeepTheApplicationAlive) {
   EXPECT_EQ(fired, 1);
   Application().Terminated = false;
 }
+
+TEST(Controls, HandleMessageSleepsUntilTheNextTimerInsteadOfSpinning) {
+  Application().Terminated = false;
+  int fired = 0;
+  TTimer t;
+  t.SetInterval(120);
+  t.OnTimer = [&](TObject*) { ++fired; };
+  const int64_t start = TApplication::TickCount();
+  int turns = 0;
+  while (fired == 0 && TApplication::TickCount() < start + 5000) {
+    Application().HandleMessage();
+    ++turns;
+  }
+  EXPECT_EQ(fired, 1);
+  EXPECT_GE(TApplication::TickCount() - start, 120);
+  // Each turn sleeps up to the timer or kMaxInputWaitMs; a spinning loop
+  // turns many thousand times in 120 ms.
+  EXPECT_LE(turns, 120 / TApplication::kMaxInputWaitMs + 3);
+  t.SetEnabled(false);
+  Application().HandleMessage();  // no timer, no input: ends at once
+  EXPECT_TRUE(Application().Terminated);
+  Application().Terminated = false;
+}

@@ -32,6 +32,10 @@ class TNativeHost {
   // Moves waiting window-system input into the application's queue without
   // waiting for more; nested message loops rely on it.
   virtual void ProcessEvents() = 0;
+  // Sleeps until the window system has an event, or for TimeoutMs at most;
+  // events that arrive are handled as ProcessEvents handles them. A host that
+  // cannot wait returns at once (its nested loops then poll).
+  virtual void WaitForEvents(int32_t TimeoutMs) { (void)TimeoutMs; }
   // The system clipboard: text in single-byte (Latin-1) characters and bitmaps.
   virtual void SetClipboardText(const std::string& Text) = 0;
   virtual bool GetClipboardText(std::string& Text) = 0;

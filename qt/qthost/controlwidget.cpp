@@ -99,6 +99,16 @@ class TQtHost : public TNativeHost {
     if (Dispatching) Dispatching = false;
     else QCoreApplication::processEvents();
   }
+  void WaitForEvents(int32_t TimeoutMs) override {
+    // A single-shot timer bounds the sleep: Qt wakes for it as for input.
+    if (!wake_) {
+      wake_ = new QTimer();
+      wake_->setSingleShot(true);
+    }
+    wake_->start(TimeoutMs);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    wake_->stop();
+  }
   void SetClipboardText(const std::string& Text) override {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())));
   }
@@ -120,11 +130,13 @@ class TQtHost : public TNativeHost {
 
   ~TQtHost() override {
     for (auto& [t, q] : timers_) delete q;
+    delete wake_;
   }
 
  private:
   bool repaint_pending_ = false;
   std::map<TTimer*, QTimer*> timers_;
+  QTimer* wake_ = nullptr;
 };
 
 TQtHost* TQtHost::Instance = nullptr;

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <qel/platform/controls/clipboard.h>
@@ -227,6 +229,44 @@ TEST(QtHost, NestedMessageLoopSeesTheMouseUntilTheRelease) {
   QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_TRUE(b.released);
   EXPECT_EQ(b.log, "down0L(10,10) moveL(40,30) up0(50,35) click ");
+}
+
+TEST(QtHost, NestedLoopWaitingForTheReleaseSleepsInsteadOfSpinning) {
+  App();
+  struct Boxer : Probe {
+    bool released = false;
+    int turns = 0;
+    void MouseDown(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+      Probe::MouseDown(B, S, X, Y);
+      while (!released && !Application().Terminated) {
+        Application().HandleMessage();
+        ++turns;
+      }
+    }
+    void MouseUp(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+      released = true;
+      Probe::MouseUp(B, S, X, Y);
+    }
+  } b;
+  TControlWidget w(&b);
+  w.resize(100, 100);
+  w.show();
+  QCoreApplication::processEvents();
+  // The release comes 300 ms after the press, as from a slow hand.
+  QTimer::singleShot(300, &w, [&w] {
+    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(50, 35),
+                                                    w.mapToGlobal(QPointF(50, 35)), Qt::LeftButton, Qt::NoButton,
+                                                    Qt::NoModifier));
+  });
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_TRUE(b.released);
+  EXPECT_GE(clock.elapsed(), 290);
+  EXPECT_EQ(b.log, "down0L(10,10) up0(50,35) click ");
+  // Woken by each event or after kMaxInputWaitMs: a few dozen turns, where a
+  // loop that only polls turns tens of thousands of times.
+  EXPECT_LT(b.turns, 200);
 }
 
 TEST(QtHost, CursorFollowsTheControlUnderTheMouse) {
