@@ -631,36 +631,50 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Canvas, const TRect& So
     return;
   }
   // Area averaging: each destination pixel takes the mean of the source area
-  // it covers, weighted by the covered fraction of every source pixel.
+  // it covers, weighted by the covered fraction of every source pixel. The
+  // taps of all destination columns sit in one array and the rows of a
+  // destination row are looked up once; the sums run in the order of the
+  // plain double loop over rows and columns, so the pixels do not depend on
+  // this layout.
   struct Tap {
     int64_t index;
     double weight;
   };
-  auto taps = [](int64_t k, int64_t from, int64_t slen, int64_t dlen, int64_t limit) {
-    std::vector<Tap> t;
+  auto add_taps = [](std::vector<Tap>& t, int64_t k, int64_t from, int64_t slen, int64_t dlen, int64_t limit) {
     double a = from + double(k) * slen / dlen, b = from + double(k + 1) * slen / dlen;
     for (int64_t i = int64_t(std::floor(a)); i < b; ++i) {
       if (i < 0 || i >= limit) continue;
       double wgt = std::min<double>(b, i + 1) - std::max<double>(a, i);
       if (wgt > 1e-12) t.push_back({i, wgt});
     }
-    return t;
   };
-  std::vector<std::vector<Tap>> xt(dx1 - dx0);
-  for (int32_t x = dx0; x < dx1; ++x) xt[x - dx0] = taps(x - d.Left, s.Left, sw, dw, W);
+  std::vector<Tap> xtaps;
+  std::vector<size_t> xfirst(size_t(dx1 - dx0) + 1);
+  for (int32_t x = dx0; x < dx1; ++x) {
+    xfirst[size_t(x - dx0)] = xtaps.size();
+    add_taps(xtaps, x - d.Left, s.Left, sw, dw, W);
+  }
+  xfirst.back() = xtaps.size();
+  std::vector<Tap> yt;
+  std::vector<const uint32_t*> rows;
   for (int32_t y = dy0; y < dy1; ++y) {
-    std::vector<Tap> yt = taps(y - d.Top, s.Top, sh, dh, H);
+    yt.clear();
+    add_taps(yt, y - d.Top, s.Top, sh, dh, H);
     if (yt.empty()) continue;
+    rows.clear();
+    for (const Tap& ty : yt) rows.push_back(src->ScanLine(int32_t(ty.index)));
     uint32_t* drow = owner_->ScanLine(y);
     for (int32_t x = dx0; x < dx1; ++x) {
-      const std::vector<Tap>& tx = xt[x - dx0];
-      if (tx.empty()) continue;
+      const Tap* tx0 = xtaps.data() + xfirst[size_t(x - dx0)];
+      const Tap* tx1 = xtaps.data() + xfirst[size_t(x - dx0) + 1];
+      if (tx0 == tx1) continue;
       double r = 0, g = 0, b = 0, total = 0;
-      for (const Tap& ty : yt) {
-        const uint32_t* srow = src->ScanLine(int32_t(ty.index));
-        for (const Tap& t : tx) {
-          double wgt = ty.weight * t.weight;
-          uint32_t c = srow[t.index];
+      for (size_t j = 0; j < yt.size(); ++j) {
+        const uint32_t* srow = rows[j];
+        const double wy = yt[j].weight;
+        for (const Tap* t = tx0; t != tx1; ++t) {
+          double wgt = wy * t->weight;
+          uint32_t c = srow[t->index];
           r += wgt * GetRValue(c);
           g += wgt * GetGValue(c);
           b += wgt * GetBValue(c);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -226,6 +227,38 @@ TEST(Canvas, SmoothShrinkAveragesAreas) {
   dst.Canvas().SetStretchMode(smNearest);
   dst.Canvas().StretchDraw(Rect(0, 0, 2, 1), src);
   EXPECT_EQ(dst.Pixel(0, 0), clBlack);  // source pixel (1, 1)
+}
+
+TEST(Canvas, SmoothShrinkWeighsEverySourcePixelByTheAreaItCovers) {
+  // 7 x 5 pixels, each channel a different slope, onto 3 x 2: every
+  // destination pixel covers parts of several rows and columns.
+  const int sw = 7, sh = 5, dw = 3, dh = 2;
+  auto channel = [](int k, int x, int y) { return k == 0 ? 9 * x + 31 * y : k == 1 ? 5 * x * y + 3 : 250 - 17 * x - 23 * y; };
+  TBitmap src(sw, sh);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x)
+      src.SetPixel(x, y, RGB(uint32_t(channel(0, x, y)), uint32_t(channel(1, x, y)), uint32_t(channel(2, x, y))));
+  TBitmap dst(dw, dh);
+  dst.Canvas().SetStretchMode(smSmooth);
+  dst.Canvas().StretchDraw(Rect(0, 0, dw, dh), src);
+  // The covered length of source cell [i, i + 1) by [a, b).
+  auto overlap = [](double a, double b, int i) { return std::max(0.0, std::min(b, i + 1.0) - std::max(a, double(i))); };
+  for (int j = 0; j < dh; ++j)
+    for (int i = 0; i < dw; ++i) {
+      const double x0 = double(i) * sw / dw, x1 = double(i + 1) * sw / dw;
+      const double y0 = double(j) * sh / dh, y1 = double(j + 1) * sh / dh;
+      uint32_t want[3];
+      for (int k = 0; k < 3; ++k) {
+        double sum = 0, area = 0;
+        for (int y = 0; y < sh; ++y)
+          for (int x = 0; x < sw; ++x) {
+            const double w = overlap(x0, x1, x) * overlap(y0, y1, y);
+            sum += w * channel(k, x, y), area += w;
+          }
+        want[k] = uint32_t(std::lround(sum / area));
+      }
+      EXPECT_EQ(dst.Pixel(i, j), RGB(want[0], want[1], want[2])) << "pixel " << i << "," << j;
+    }
 }
 
 TEST(Canvas, RasterOperationsOfBitmapCopies) {
