@@ -102,6 +102,26 @@ struct ShownPanelForm {
   }
 };
 
+// A control that, like a rubber band box, loops on the messages until the
+// button is released: through HandleMessage, or ProcessMessages when poll is set.
+struct Boxer : Probe {
+  bool poll = false;
+  bool released = false;
+  int turns = 0;
+  void MouseDown(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+    Probe::MouseDown(B, S, X, Y);
+    while (!released && !Application().Terminated) {
+      if (poll) Application().ProcessMessages();
+      else Application().HandleMessage();
+      ++turns;
+    }
+  }
+  void MouseUp(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+    released = true;
+    Probe::MouseUp(B, S, X, Y);
+  }
+};
+
 }  // namespace
 
 TEST(QtHost, ShowsThePanelWithItsChildrenPixelForPixelAndCopiesOnlyTheDamage) {
@@ -203,19 +223,8 @@ TEST(QtHost, RepaintRequestsAndTimersRunOnQtsEventLoop) {
 
 TEST(QtHost, NestedMessageLoopSeesTheMouseUntilTheRelease) {
   App();
-  // A control that, like a rubber band box, loops on the messages until the
-  // button is released.
-  struct Boxer : Probe {
-    bool released = false;
-    void MouseDown(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
-      Probe::MouseDown(B, S, X, Y);
-      while (!released && !Application().Terminated) Application().ProcessMessages();
-    }
-    void MouseUp(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
-      released = true;
-      Probe::MouseUp(B, S, X, Y);
-    }
-  } b;
+  Boxer b;
+  b.poll = true;
   TControlWidget w(&b);
   w.resize(100, 100);
   w.show();
@@ -233,21 +242,7 @@ TEST(QtHost, NestedMessageLoopSeesTheMouseUntilTheRelease) {
 
 TEST(QtHost, NestedLoopWaitingForTheReleaseSleepsInsteadOfSpinning) {
   App();
-  struct Boxer : Probe {
-    bool released = false;
-    int turns = 0;
-    void MouseDown(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
-      Probe::MouseDown(B, S, X, Y);
-      while (!released && !Application().Terminated) {
-        Application().HandleMessage();
-        ++turns;
-      }
-    }
-    void MouseUp(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
-      released = true;
-      Probe::MouseUp(B, S, X, Y);
-    }
-  } b;
+  Boxer b;
   TControlWidget w(&b);
   w.resize(100, 100);
   w.show();
