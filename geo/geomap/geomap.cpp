@@ -193,7 +193,15 @@ void TGeoMap::SetMapImgName(const std::string& Name) {
     } else {
       have = false;
     }
-    if (have) TakeImage(loaded, Name);
+    if (have) {
+      TakeImage(loaded, Name);
+    } else {
+      // A format not read here: the picture stays and takes the new name,
+      // so a caller can name a picture it decoded itself and set as the bitmap.
+      TBitmap kept;
+      kept.Assign(&image_);
+      TakeImage(kept, Name);
+    }
   } else {
     img_name_.clear();
     img_w_ = img_h_ = 0;

@@ -110,7 +110,10 @@ class TGeoMap : public QEL_platform::TCustomControl {
   double CacheMag() const { return cache_mag_; }
 
   // Loads a JPEG (.jpg, .jpeg), Windows bitmap (.bmp) or PNG (.png) image;
-  // a missing file empties the map. See the header note on oversized images.
+  // a missing file empties the map. An existing file of any other type is
+  // not read: the bitmap stays as it was and takes the new name (with its
+  // size and TopLeft (0, 0), as after a load). See the header note on
+  // oversized images.
   const std::string& MapImgName() const { return img_name_; }
   void SetMapImgName(const std::string& Name);
   // Takes a copy of Bitmap as the image (name "$unknown$").

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,21 @@ TEST(GeoMap, LoadsEachImageFormatAndEmptiesOnMissingFile) {
     m.SetMapImgName(f);  // gone now
     EXPECT_EQ(m.MapImgName(), "");
     EXPECT_EQ(m.MapWidth(), 0);
+  }
+  // A file of a type not read here keeps the picture under the new name.
+  {
+    TGeoMap m;
+    SetBlockImage(m, 24, 16);
+    m.SetTopLeft({5, 5});
+    const std::string other = TempName("scan.tif");
+    std::ofstream(other) << "not decoded here";
+    m.SetMapImgName(other);
+    std::filesystem::remove(other);
+    EXPECT_EQ(m.MapImgName(), other);
+    EXPECT_EQ(m.MapWidth(), 24);
+    EXPECT_EQ(m.MapHeight(), 16);
+    EXPECT_EQ(m.TopLeft(), (TPoint{0, 0}));
+    EXPECT_EQ(m.MapImage().Pixel(3, 2), img.Pixel(3, 2));
   }
   // The request event picks the file actually read; the name stays as given.
   TGeoMap m;
