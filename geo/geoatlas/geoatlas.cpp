@@ -256,8 +256,8 @@ void TGeoAtlas::ImageRequested(std::string& FileName) const {
 bool TGeoAtlas::SelectMap(int32_t Index) {
   if (Index < 1 || Index > NumMaps()) return false;
   const TMapDefinition& d = maps_[static_cast<size_t>(Index - 1)];
-  // The view's loader answers false for calibrations without graticule
-  // lines too, so whether there is a calibration is asked first.
+  // The atlas's own reader looks first: it refuses a file that holds no
+  // calibration, or a device that would never end, before the view changes.
   QEL_geomap::TCalibData probe;
   QEL_geomap::TCalibModel model = QEL_geomap::cmUndefined;
   if (!ReadCalibration(d.Path, probe, model)) return false;

@@ -207,7 +207,9 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // Reads the calibration DataID (the first one when empty) like
   // TGeoCalibration::LoadCalDataFromXML, then loads the map image it names
   // (through OnMapImageRequest like MapImgName) and refits with the image's
-  // size. The result is that of the calibration load.
+  // size. True once the calibration is read, with or without graticule
+  // lines; false, with calibration and image unchanged, when the file holds
+  // no such calibration; a malformed document raises EQELGeoMapError.
   bool LoadCalDataFromXML(const std::string& FileName, const std::string& DataID);
 
   // Makes a blank map with a latitude/longitude grid: the image (FileName

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,55 @@ TEST(GeoMapEmpty, BlankMapGridCalibrationAndImage) {
   EXPECT_EQ(again.MapWidth(), 0);
   std::filesystem::remove(base + ".bmp");
   std::filesystem::remove(base + ".xml");
+}
+
+TEST(GeoMapEmpty, LoadingACalibrationAnswersWhetherOneWasRead) {
+  const std::string base = TempName("answer");
+  {
+    TGeoMap maker;  // a calibration by reference points alone, with its image
+    maker.CreateAndLoadEmptyMap(base, 40, 10, 50, 20, 5, 5, 120, 100);
+  }
+  std::string text;
+  {
+    std::ifstream in(base + ".xml", std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t end = text.rfind("</geomap>");
+  ASSERT_NE(end, std::string::npos);
+  std::ofstream(base + ".bad.xml", std::ios::binary)
+      << text.substr(0, end) << "<calline type=\"border\" value=\"1\" npoints=\"0\"></calline>\r\n"
+      << text.substr(end);
+  struct Case {
+    std::string file, id;
+    bool loads;
+  } cases[] = {
+      {base + ".xml", "", true},
+      {base + ".xml", "qel_geomap_caldata", true},  // ids compare without regard to case
+      {base + ".xml", "another", false},
+      {base + ".missing.xml", "", false},
+  };
+  for (const Case& c : cases) {
+    TGeoMap m;
+    SetBlockImage(m, 40, 30);
+    m.SetCalibModel(cmEquiRect);
+    EXPECT_EQ(m.LoadCalDataFromXML(c.file, c.id), c.loads) << c.file << " " << c.id;
+    if (c.loads) {
+      EXPECT_EQ(m.MapImgName(), base + ".bmp");
+      EXPECT_EQ(m.MapWidth(), 120);
+      EXPECT_EQ(m.CalibModel(), cmBiquadraticPn);
+      EXPECT_EQ(m.Calibration().Data().NumCalPoints, 9);
+    } else {  // nothing changed
+      EXPECT_EQ(m.MapImgName(), "$unknown$") << c.file << " " << c.id;
+      EXPECT_EQ(m.MapWidth(), 40);
+      EXPECT_EQ(m.CalibModel(), cmEquiRect);
+    }
+  }
+  TGeoMap m;
+  SetBlockImage(m, 40, 30);
+  EXPECT_THROW((void)m.LoadCalDataFromXML(base + ".bad.xml", ""), EQELGeoMapError);
+  EXPECT_EQ(m.MapWidth(), 40);
+  EXPECT_EQ(m.Calibration().Data().NumCalPoints, 0);
+  for (const char* ext : {".xml", ".bad.xml", ".bmp"}) std::filesystem::remove(base + ext);
 }
 
 TEST(GeoMapEmpty, DegenerateRangesAreRefusedBeforeAnyFile) {

@@ -30,18 +30,13 @@ std::string GridLabel(double V, double Dist, const char* Pos, const char* Neg) {
 }  // namespace
 
 bool TGeoMap::LoadCalDataFromXML(const std::string& FileName, const std::string& DataID) {
-  // The calibration's own result cannot tell a missing document from one of
-  // reference points alone (both false); look first, so that a file without
-  // the document leaves the image alone too.
-  TCalibData probe;
-  TCalibModel model = cmUndefined;
-  if (!ParseCalibData(FileName, DataID, probe, model)) return false;
-  const bool result = calib_->LoadCalDataFromXML(FileName, DataID);
+  // Without the document neither the calibration nor the image changes.
+  if (!calib_->LoadCalDataFromXML(FileName, DataID)) return false;
   if (!calib_->Data().MapName.empty()) SetMapImgName(calib_->Data().MapName);
   // The corners and the resolution refer to the image's size.
   calib_->RecalcCalibration();
   Changed();
-  return result;
+  return true;
 }
 
 void TGeoMap::SetCalibModel(TCalibModel Value) {
@@ -62,7 +57,7 @@ void TGeoMap::SetUTMHemisphere(THemisphere Value) {
 void TGeoMap::SetCalDatName(const std::string& FileName) {
   if (std::filesystem::is_regular_file(FileName)) {
     cal_dat_name_ = FileName;
-    (void)LoadCalDataFromXML(FileName, "");  // false also for reference points alone
+    (void)LoadCalDataFromXML(FileName, "");  // false only without a calibration: nothing changes then
   } else {
     img_name_.clear();
     img_w_ = img_h_ = 0;
@@ -142,7 +137,7 @@ void TGeoMap::CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, 
     TFileStream f(calFile, fmCreate);
     WriteRawCalDataToStream(f, true, "QEL_geomap_caldata", d, cmBiquadraticPn);
   }
-  (void)LoadCalDataFromXML(calFile, "QEL_geomap_caldata");  // false: points only, no graticule lines
+  (void)LoadCalDataFromXML(calFile, "QEL_geomap_caldata");  // just written
 }
 
 }  // namespace QEL_geomap

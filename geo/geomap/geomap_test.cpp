@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,27 @@ TEST(GeoMap, DefaultsAndRefusedMagnification) {
   EXPECT_EQ(m.CacheMagLimit(), 0);
   m.SetCacheMagLimit(5);
   EXPECT_DOUBLE_EQ(m.CacheMagLimit(), 2.0 / 3.0);
+  EXPECT_EQ(m.EmptyMsg(), "GeoMap: empty");
+  EXPECT_EQ(m.ColorBackGnd(), TColor(0xC0C0C0));
+  EXPECT_EQ(m.FrameStyle(), QEL_qelbase::fsSimple);
+  // Clamped and refused settings: each setter with the value set and the value kept.
+  struct Case {
+    const char* what;
+    std::function<void(int32_t)> set;
+    std::function<int32_t()> get;
+    int32_t value, kept;
+  } cases[] = {
+      {"UTMGridDist", [&](int32_t v) { m.SetUTMGridDist(v); }, [&] { return m.UTMGridDist(); }, 20000000, 10000000},
+      {"UTMGridDist", [&](int32_t v) { m.SetUTMGridDist(v); }, [&] { return m.UTMGridDist(); }, -5, 0},
+      {"UTMGridDist", [&](int32_t v) { m.SetUTMGridDist(v); }, [&] { return m.UTMGridDist(); }, 5000, 5000},
+      {"RandSampleLimit", [&](int32_t v) { m.SetRandSampleLimit(v); }, [&] { return m.RandSampleLimit(); }, 500, 20000},
+      {"RandSampleLimit", [&](int32_t v) { m.SetRandSampleLimit(v); }, [&] { return m.RandSampleLimit(); }, 1000, 20000},
+      {"RandSampleLimit", [&](int32_t v) { m.SetRandSampleLimit(v); }, [&] { return m.RandSampleLimit(); }, 5000, 5000},
+  };
+  for (const Case& c : cases) {
+    c.set(c.value);
+    EXPECT_EQ(c.get(), c.kept) << c.what << " := " << c.value;
+  }
 }
 
 TEST(GeoMap, PipelineRoundTripsAtSeveralMagnificationsAndOffsets) {
@@ -202,6 +224,14 @@ TEST(GeoMap, ZoomHistoryStoresRestoresAndWraps) {
   m.ClearZoomHistory();
   EXPECT_EQ(m.GetZoomStackEntry(-1), TZoomHistEntry{});
   EXPECT_EQ(m.GetZoomStackEntry(0).Mag, 20.0);
+  // Only the state at the clearing is left to go back to.
+  const TPoint cleared_at = m.TopLeft();
+  m.SetMagnification(2);
+  m.ZoomHistory(-1);  // empty since the clearing
+  EXPECT_EQ(m.Magnification(), 2.0);
+  m.ZoomHistory(0);
+  EXPECT_EQ(m.Magnification(), 20.0);
+  EXPECT_EQ(m.TopLeft(), cleared_at);
 }
 
 TEST(GeoMap, RendersImageThroughStretchAndScaledCache) {
