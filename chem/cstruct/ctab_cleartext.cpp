@@ -117,9 +117,11 @@ bool ReadBody(TCTab& Tab, std::istream& In, bool Ctabg, std::string* Message) {
     if ((!Ctabg && !Int(In, serial)) || !Int(In, z) || !Int(In, w) || !Int(In, attr) || !Int(In, q) ||
         !Real(In, x[0]) || !Real(In, x[1]) || (!Ctabg && (!Real(In, x[2]) || !Int(In, n))))
       return Fail(Message, where + "unreadable or missing number");
-    if (z < 1 || z > 103 || w < 0 || w > QEL_cform::MaxIsotopeMass || attr < 0 || attr > 255 || q < -127 ||
+    if (z < 0 || z > 103 || w < 0 || w > QEL_cform::MaxIsotopeMass || attr < 0 || attr > 255 || q < -127 ||
         q > 127 || n < 0 || n > MaxConn)
       return Fail(Message, where + "value out of range");
+    // Atomic number 0 is an atom without an element ("*" of the neighbour
+    // list), which the writers write as such.
     CTElem e;
     e.AtNum = uint8_t(z);
     e.AtWeight = uint16_t(w);

@@ -20,13 +20,16 @@
 // outside the isotope range, a bond naming an atom outside the block, to
 // itself or twice, bond type 0, an atom with more than 10 bonds, or input
 // ending inside the block. A bond type above 4 (query bonds) is entered as
-// a single bond and the result is false; the table then holds the structure.
+// a single bond by the block and molfile readers, whose result is then
+// false with the table holding the structure; the SD reader refuses such a
+// record like any other.
 //
 // The SD reader reads one record per call, up to and including its "$$$$"
 // line. A refused record never touches the table, and its data items are
 // reported with it only, so a CAS tag or a property cannot drift to the
-// structure before or after; the next call starts at the next record. Data
-// items are kept as text; the twenty known property names are also stored
+// structure before or after; the next call starts at the next record. A
+// data item's value runs to the next blank line, or to the next tag line
+// when a writer left the blank line out. Data items are kept as text; the twenty known property names are also stored
 // in a TPropRec with their number, or with the text when the value is not
 // a number.
 #pragma once
@@ -154,8 +157,9 @@ void SortConnections(TCTab& Tab);
 bool ReadFromClearTextFile(TCTab& Tab, std::istream& In, std::string* Message = nullptr);
 bool ReadFromClearTextFileCTABG(TCTab& Tab, std::istream& In, std::string* Message = nullptr);
 // The CONTAB body: "L N", L - 2N name lines, N atom records (serial,
-// atomic number, weight, attributes, charge, x, y, z, n, n partners, n
-// bond types). Refused (false, table as it was): an unreadable number,
+// atomic number (0 for an atom without an element), weight, attributes,
+// charge, x, y, z, n, n partners, n bond types). Refused (false, table as
+// it was): an unreadable number,
 // atom numbers or connection counts outside the table, a bond not
 // entered at both ends with the same type.
 bool ReadConnTabBody(TCTab& Tab, std::istream& In, std::string* Message = nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <qel/chem/cdata/cdata.h>
 #include <qel/chem/cstruct/ctab_files.h>
@@ -236,6 +237,35 @@ TEST(CTabFiles, SdRecordsResynchroniseAndKeepTheirData) {
   EXPECT_EQ(ReadSDRecord(t, src, r), TSDStatus::EndOfFile);
 }
 
+TEST(CTabFiles, SdDataItemsEndAtTheNextTagAndQueryBondRecordsAreRefused) {
+  const std::string query = "query\n\n\n" + Counts(2, 1) + AtomLine(0, 0, 0, "C") + AtomLine(1, 0, 0, "C") +
+                            BondLine(1, 2, 8) + "M  END\n> <MELTP>\n7\n\n$$$$\n";
+  // Items without the blank line between them, one tag indented.
+  const std::string text = Mol("packed") + "> <MELTP>\n5\n   > <BOILP>\n6\n>  12  <NOTE>  (3)\nfree\ntext\n$$$$\n" +
+                           query + Mol("after") + "$$$$\n";
+  std::istringstream in(text);
+  TCTabLineSource src(in);
+  TCTab t;
+  TSDRecord r;
+  ASSERT_EQ(ReadSDRecord(t, src, r), TSDStatus::Read) << r.Message;
+  ASSERT_EQ(r.Items.size(), 3u);
+  const std::pair<const char*, const char*> items[] = {{"MELTP", "5"}, {"BOILP", "6"}, {"NOTE", "free\ntext"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.Items[i].Name, items[i].first);
+    EXPECT_EQ(r.Items[i].Value, items[i].second) << items[i].first;
+  }
+  EXPECT_EQ(r.Props.Entries[1].PropName, "BOILP");
+  EXPECT_EQ(r.Props.Entries[1].PropValue, 6);
+  // A query bond: the record is refused whole and says why; its item stays with it.
+  EXPECT_EQ(ReadSDRecord(t, src, r), TSDStatus::Rejected);
+  EXPECT_NE(r.Message.find("query bond type 8: the table holds no query bonds"), std::string::npos) << r.Message;
+  ASSERT_EQ(r.Items.size(), 1u);
+  EXPECT_EQ(r.Items[0].Value, "7");
+  EXPECT_EQ(t.StrucName(), "packed");
+  ASSERT_EQ(ReadSDRecord(t, src, r), TSDStatus::Read) << r.Message;
+  EXPECT_EQ(t.StrucName(), "after");
+}
+
 TEST(CTabFiles, BlankNamedRecordIsNotTheEnd) {
   std::istringstream in(Mol("") + "$$$$\n");
   TCTab t;
@@ -334,6 +364,28 @@ TEST(CTabFiles, WritersReadBack) {
   ExpectRoundTrips(*t);
   t->SetCASNr("50-00-0");
   ExpectRoundTrips(*t);
+}
+
+TEST(CTabFiles, ClearTextLayoutsKeepAnAtomWithoutElement) {
+  // Atomic number 0 ("*" of the neighbour list): both clear-text layouts carry it.
+  TCTab t;
+  CTElem carbon;
+  carbon.AtNum = 6;
+  carbon.AtWeight = 12;
+  ASSERT_TRUE(t.AddAtom(carbon));
+  ASSERT_TRUE(t.AddAtom(CTElem{}));
+  ASSERT_TRUE(t.MakeConnection(1, 2, 1));
+  std::string msg;
+  for (bool ctabg : {false, true}) {
+    std::ostringstream out;
+    if (ctabg) ASSERT_TRUE(WriteToClearTextFileCTABG(t, out));
+    else WriteToClearTextFile(t, out);
+    std::istringstream in(out.str());
+    TCTab back;
+    ASSERT_TRUE(ctabg ? ReadFromClearTextFileCTABG(back, in, &msg) : ReadFromClearTextFile(back, in, &msg))
+        << msg << "\n" << out.str();
+    EXPECT_EQ(back.CompareWith(t) & ~0x0008, 0) << out.str();
+  }
 }
 
 TEST(CTabFiles, MolConnXLayout) {

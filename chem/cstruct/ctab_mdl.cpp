@@ -340,6 +340,14 @@ TMolOutcome ReadMol(TCTab& Tab, TCTabLineSource& In, std::string& Message, std::
   return r.Soft ? TMolOutcome::Soft : TMolOutcome::Read;
 }
 
+// "> <NAME>" or ">  25  <NAME>  (3)": a data item's tag line.
+bool IsTagLine(const std::string& Line) {
+  const std::string t = Trim(Line);
+  if (t.empty() || t[0] != '>') return false;
+  const size_t lt = t.find('<');
+  return lt != std::string::npos && t.find('>', lt + 1) != std::string::npos;
+}
+
 // The data items up to and including "$$$$".
 void ReadDataItems(TCTabLineSource& In, TSDRecord& Rec) {
   std::string line;
@@ -353,7 +361,9 @@ void ReadDataItems(TCTabLineSource& In, TSDRecord& Rec) {
     bool first = true;
     std::string firstLine;
     while (In.ReadLine(line)) {
-      if (IsRecordEnd(line) || line.empty()) {
+      // A value ends at a blank line, or at the next item's tag line where a
+      // writer left the blank line out.
+      if (IsRecordEnd(line) || line.empty() || IsTagLine(line)) {
         if (!line.empty()) UnreadLine(In);
         break;
       }
@@ -428,6 +438,13 @@ TSDStatus ReadSDRecord(TCTab& Tab, TCTabLineSource& In, TSDRecord& Record) {
   const TMolOutcome r = ReadMol(scratch, In, Record.Message, name);
   if (r == TMolOutcome::Empty) return TSDStatus::EndOfFile;
   ReadDataItems(In, Record);
+  if (r == TMolOutcome::Soft) {
+    // A single block enters query bonds as single bonds and says so; a
+    // record of a file is refused whole instead, leaving the table as it was.
+    const std::string entered = " entered as a single bond";
+    const size_t at = Record.Message.rfind(entered);
+    if (at != std::string::npos) Record.Message.replace(at, entered.size(), ": the table holds no query bonds");
+  }
   if (r != TMolOutcome::Read) return TSDStatus::Rejected;
   if (Record.CASNumber != 0) scratch.SetCASNr(QEL_CData::FormatCASNr(Record.CASNumber));
   Commit(Tab, scratch, name);
