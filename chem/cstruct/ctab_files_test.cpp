@@ -366,28 +366,6 @@ TEST(CTabFiles, WritersReadBack) {
   ExpectRoundTrips(*t);
 }
 
-TEST(CTabFiles, ClearTextLayoutsKeepAnAtomWithoutElement) {
-  // Atomic number 0 ("*" of the neighbour list): both clear-text layouts carry it.
-  TCTab t;
-  CTElem carbon;
-  carbon.AtNum = 6;
-  carbon.AtWeight = 12;
-  ASSERT_TRUE(t.AddAtom(carbon));
-  ASSERT_TRUE(t.AddAtom(CTElem{}));
-  ASSERT_TRUE(t.MakeConnection(1, 2, 1));
-  std::string msg;
-  for (bool ctabg : {false, true}) {
-    std::ostringstream out;
-    if (ctabg) ASSERT_TRUE(WriteToClearTextFileCTABG(t, out));
-    else WriteToClearTextFile(t, out);
-    std::istringstream in(out.str());
-    TCTab back;
-    ASSERT_TRUE(ctabg ? ReadFromClearTextFileCTABG(back, in, &msg) : ReadFromClearTextFile(back, in, &msg))
-        << msg << "\n" << out.str();
-    EXPECT_EQ(back.CompareWith(t) & ~0x0008, 0) << out.str();
-  }
-}
-
 TEST(CTabFiles, MolConnXLayout) {
   // Formaldehyde with a 13C and a deuterium, charged for the test's sake.
   auto t = MakeLabelledFormaldehyde();
@@ -431,6 +409,18 @@ TEST(CTabFiles, MolConnXLayout) {
     TCTab back;
     ASSERT_TRUE(ReadFromMolConnXFile(back, in));
     EXPECT_EQ(back.CompareWith(heavy), 0);
+    // Both clear-text layouts carry the atom without element too.
+    for (bool ctabg : {false, true}) {
+      std::ostringstream out;
+      if (ctabg) ASSERT_TRUE(WriteToClearTextFileCTABG(heavy, out));
+      else WriteToClearTextFile(heavy, out);
+      std::istringstream written(out.str());
+      TCTab cback;
+      std::string msg;
+      ASSERT_TRUE(ctabg ? ReadFromClearTextFileCTABG(cback, written, &msg) : ReadFromClearTextFile(cback, written, &msg))
+          << msg << "\n" << out.str();
+      EXPECT_EQ(cback.CompareWith(heavy) & ~0x0008, 0) << out.str();
+    }
   }
   auto edit = [&](const std::string& from, const std::string& to) {
     std::string s = text;
