@@ -155,7 +155,9 @@ class TChemGraph : public QEL_platform::TGraphicControl {
   // bond lengths from L and of 1-3 distances from 1.732 L. 100 n trials of
   // shifting one or two random atoms by up to L times a step factor that
   // falls from 1.09 to 0.1 and then stays there (it would otherwise grow
-  // again for long runs). Uses the platform's random generator.
+  // again for long runs). Uses the platform's random generator. The trials
+  // work on a copy; the table receives the best layout at the end, drawn
+  // with one repaint.
   void OptimizeMolShape(int32_t L);
   // The step factor of trial i (1-based): (110 - i) / 100, but not below
   // 0.1.

@@ -66,7 +66,9 @@ using TLandMarkActionEvent = std::function<void(QEL_platform::TObject* Sender, b
 
 // Draws one symbol centred on (X, Y). A transparent symbol is drawn as its
 // outline only; the brush is left solid afterwards so later drawing on the
-// canvas is not left with a clear brush. lmUserDef draws nothing.
+// canvas is not left with a clear brush. lmUserDef draws nothing: a
+// landmark file's "User-Defined" symbols show only where OnDrawLandmark
+// draws them.
 void DrawLandMarkSymbolOnCanvas(QEL_platform::TCanvas& Canvas, int32_t X, int32_t Y, TLandMarkElement Element,
                                 QEL_platform::TColor ColorFg, QEL_platform::TColor ColorBg, int32_t Size,
                                 int32_t Dir, int32_t Leng, bool Transp);

@@ -97,7 +97,8 @@ void TKohonen::Winner(const double* u, int32_t& X, int32_t& Y, double& Dist) con
         const double t = w[i] - u[i];
         s += t * t;
       }
-      if (bx == 0 || s < best) {
+      // A NaN distance ranks behind every number.
+      if (bx == 0 || s < best || (std::isnan(best) && !std::isnan(s))) {
         best = s;
         bx = x;
         by = y;

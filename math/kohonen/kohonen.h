@@ -112,7 +112,10 @@ class TKohonen : public QEL_platform::TComponent {
 
   // The best-matching neuron for Input (in the units of the data before
   // standardisation); Dist is its squared distance in the training scale.
-  // X and Y stay as they were when the grid is empty.
+  // X and Y stay as they were when the grid is empty. A NaN distance ranks
+  // behind every number; when no distance is a finite number (a NaN input,
+  // or values beyond the double range) the first neuron wins, X = Y = 1,
+  // with Dist NaN or infinity, rather than X and Y left undefined.
   void ApplyIt(const QEL_vector::TVector& Input, int32_t& X, int32_t& Y, double& Dist) const;
   // Weight i of neuron (X, Y) in the units of the data before
   // standardisation; 0 outside the grid.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -115,6 +116,32 @@ TEST(TKohonen, TrainedMapFindsItsObjects) {
       EXPECT_LT(dist, 0.05);
     }
   }
+}
+
+TEST(TKohonen, WinnerIsTheFirstOfEqualsAndNeverANaNBesideANumber) {
+  TKohonen k;
+  k.SetSizeX(3);
+  k.SetSizeY(3);
+  for (int32_t x = 1; x <= 3; ++x)
+    for (int32_t y = 1; y <= 3; ++y) k.SetRawWeight(x, y, 1, 10);
+  // (2, 1) and (1, 2) equally near 0; columns are scanned first, so (1, 2).
+  k.SetRawWeight(2, 1, 1, 1);
+  k.SetRawWeight(1, 2, 1, -1);
+  int32_t X = 0, Y = 0;
+  double dist = 0;
+  k.ApplyIt(QEL_vector::TVector{0.0}, X, Y, dist);
+  EXPECT_EQ((std::array<int32_t, 2>{X, Y}), (std::array<int32_t, 2>{1, 2}));
+  EXPECT_EQ(dist, 1);
+  // A neuron whose distance is NaN, scanned first, does not win.
+  k.SetRawWeight(1, 1, 1, std::nan(""));
+  k.ApplyIt(QEL_vector::TVector{0.0}, X, Y, dist);
+  EXPECT_EQ((std::array<int32_t, 2>{X, Y}), (std::array<int32_t, 2>{1, 2}));
+  EXPECT_EQ(dist, 1);
+  // No distance is a number: the first neuron, with a NaN distance.
+  X = Y = 0;
+  k.ApplyIt(QEL_vector::TVector{std::nan("")}, X, Y, dist);
+  EXPECT_EQ((std::array<int32_t, 2>{X, Y}), (std::array<int32_t, 2>{1, 1}));
+  EXPECT_TRUE(std::isnan(dist));
 }
 
 TEST(TKohonen, AbortAndContinue) {
