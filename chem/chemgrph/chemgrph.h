@@ -115,7 +115,9 @@ class TChemGraph : public QEL_platform::TGraphicControl {
   void DrawMolRaw(TCGDispMode Mode, double Scale, double XOff, double YOff, bool Clip,
                   QEL_platform::TCanvas& Canvas, bool FlipY = true);
   // The bonds of one atom; with OnceOnly a bond is drawn only from its
-  // lower-numbered end.
+  // lower-numbered end. A bond end makes room only for a label the mode
+  // draws: in skeleton mode that is a charged or lone atom's, so the end at
+  // an uncharged heteroatom beside a charged atom reaches its position.
   void DrawConnections(int32_t a, bool OnceOnly, TCGDispMode Mode, double Scale, double XOff, double YOff,
                        bool Clip, QEL_platform::TCanvas& Canvas, bool FlipY = true);
   // The label of one atom, centred on its position.

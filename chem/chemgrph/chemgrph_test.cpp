@@ -278,6 +278,15 @@ TEST(ChemGraph, BondEndsMakeRoomForLabels) {
   ASSERT_FALSE(ink.Pixels.empty());
   EXPECT_EQ(ink.Pixels.front(), std::make_pair(63, 37));
   EXPECT_EQ(ink.Pixels.back(), std::make_pair(46, 54));
+  // Skeleton mode labels only charged atoms: room is made at C+, while the
+  // end at the unlabelled O runs to its position.
+  ink = drawn(dmSkeleton, 40, 0);
+  EXPECT_TRUE(ink.Has(40, 60));
+  EXPECT_TRUE(ink.Has(79, 60));
+  t->SetCharge(1, 1);
+  ink = drawn(dmSkeleton, 40, 0);
+  EXPECT_FALSE(ink.Has(40, 60));
+  EXPECT_TRUE(ink.Has(79, 60));
 }
 
 TEST(ChemGraph, ClipBoundaryLimitsBondsAndLabels) {
