@@ -82,9 +82,11 @@ TEST(EstimateByKNN, WeightModes) {
   auto same = Mat({{5}, {5}});
   auto y2 = Vec({1, 3});
   auto q2 = Vec({5});
-  QEL_math2::EstimateByKNN(*same, *y2, 2, QEL_math2::kwmGauss, 1, *q2, est, mean);
-  EXPECT_EQ(mean, 0);
-  EXPECT_DOUBLE_EQ(est, 2);
+  for (auto mode : {QEL_math2::kwmGauss, QEL_math2::kwmAverage, QEL_math2::kwmMedian, QEL_math2::kwmLinear}) {
+    QEL_math2::EstimateByKNN(*same, *y2, 2, mode, 1, *q2, est, mean);
+    EXPECT_EQ(mean, 0) << int(mode);
+    EXPECT_DOUBLE_EQ(est, 2) << int(mode);
+  }
 }
 
 TEST(GaussKernel, CutOffAndMatrixRow) {
