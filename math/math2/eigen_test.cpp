@@ -204,7 +204,9 @@ TEST(CalcEigVec, EveryKernelGivesTheSameBits) {
 TEST(CalcEigVec, DiagonalMatrixAndIdentity) {
   auto mp = FromRowMajor({3, 0, 0, 0, -1, 0, 0, 0, 5}, 3);
   TMatrix& m = *mp;
+  QEL_qelbase::ProcStat = 0;
   ASSERT_TRUE(CalcEigVec(m));
+  EXPECT_EQ(QEL_qelbase::ProcStat, 1);  // converged on the first pass, before any sweep
   EXPECT_EQ(GetEigenResult(1, 0), 3);
   EXPECT_EQ(GetEigenResult(2, 0), -1);
   EXPECT_EQ(GetEigenResult(3, 0), 5);
