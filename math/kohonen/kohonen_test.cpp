@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -142,6 +143,45 @@ TEST(TKohonen, WinnerIsTheFirstOfEqualsAndNeverANaNBesideANumber) {
   k.ApplyIt(QEL_vector::TVector{std::nan("")}, X, Y, dist);
   EXPECT_EQ((std::array<int32_t, 2>{X, Y}), (std::array<int32_t, 2>{1, 1}));
   EXPECT_TRUE(std::isnan(dist));
+}
+
+TEST(TKohonen, TrainingMovesTheWindowAroundTheWinnerAndWrapsOnlyWhenCyclic) {
+  // 5 x 4 neurons of one input far from the training value 0, except a
+  // winner at a corner; one training step shows which neurons move.
+  struct Case {
+    bool cyclic;
+    int32_t wx, wy;
+  } cases[] = {{false, 1, 1}, {true, 1, 1}, {false, 5, 4}, {true, 5, 4}};
+  for (const Case& c : cases) {
+    TKohonen k;
+    k.SetSizeX(5);
+    k.SetSizeY(4);
+    k.Cyclic = c.cyclic;
+    k.InitialNeighbors = 1;
+    k.SetDataMat(QEL_matrix::TMatrix{{0.0}});
+    k.NrOfTrnSteps = 2;
+    k.Trainit();  // step 1 only, on random weights
+    for (int32_t x = 1; x <= 5; ++x)
+      for (int32_t y = 1; y <= 4; ++y) k.SetRawWeight(x, y, 1, 10);
+    k.SetRawWeight(c.wx, c.wy, 1, 0.5);
+    k.NrOfTrnSteps = 3;
+    k.ContinueTraining();  // step 2
+    int32_t rx = 0, ry = 0;
+    k.WindowRadii(k.NeighborhoodRadius(2), rx, ry);
+    ASSERT_GE(rx, 1);
+    ASSERT_GE(ry, 1);
+    auto apart = [&](int32_t a, int32_t b, int32_t n) {
+      const int32_t d = std::abs(a - b);
+      return c.cyclic ? std::min(d, n - d) : d;
+    };
+    for (int32_t x = 1; x <= 5; ++x)
+      for (int32_t y = 1; y <= 4; ++y) {
+        const bool near = apart(x, c.wx, 5) <= rx && apart(y, c.wy, 4) <= ry;
+        const double w = k.GetRawWeight(x, y, 1);
+        if (x == c.wx && y == c.wy) EXPECT_LT(w, 0.5);
+        else EXPECT_EQ(w < 10, near) << "cyclic " << c.cyclic << " winner " << c.wx << "," << c.wy << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(TKohonen, AbortAndContinue) {
