@@ -69,7 +69,7 @@ std::unique_ptr<TCTab> ReadMolText(const std::string& text, bool& ok, std::strin
 }
 
 TEST(CTabFiles, MolfileFieldsAndRescaling) {
-  const std::string text = "name one\n  prog\ncomment\n" + Counts(4, 3) + AtomLine(0, 0, 0, "C") +
+  const std::string text = "name one\n  prog\ncomment\n" + Counts(4, 3) + AtomLine(0, 0, 0, "C", 0, 4) +
                            AtomLine(1.5, 0, 0, "Cl", 2) + AtomLine(0, 0, 0, "N", 0, 3) +
                            AtomLine(0, 0, 0, "O", 0, 5) + BondLine(1, 2, 1) + BondLine(1, 3, 2) + BondLine(1, 4, 1) +
                            "M  END\n";
@@ -83,7 +83,7 @@ TEST(CTabFiles, MolfileFieldsAndRescaling) {
   EXPECT_EQ(t->GetAtWeight(2), 37);
   EXPECT_EQ(t->GetCharge(3), 1);
   EXPECT_EQ(t->GetCharge(4), -1);
-  EXPECT_EQ(t->GetCharge(1), 0);
+  EXPECT_EQ(t->GetCharge(1), 0);  // code 4 is a radical, not a charge
   EXPECT_EQ(t->CheckConnect(1, 3), 2);
   EXPECT_EQ(t->CheckConnect(3, 1), 2);
   EXPECT_EQ(t->GetNBonds(1), 3);
