@@ -29,9 +29,9 @@
 // reported with it only, so a CAS tag or a property cannot drift to the
 // structure before or after; the next call starts at the next record. A
 // data item's value runs to the next blank line, or to the next tag line
-// when a writer left the blank line out. Data items are kept as text; the twenty known property names are also stored
-// in a TPropRec with their number, or with the text when the value is not
-// a number.
+// when a writer left the blank line out. Data items are kept as text; the
+// twenty known property names are also stored in a TPropRec with their
+// number, or with the text when the value is not a number.
 #pragma once
 
 #include <array>
