@@ -6,25 +6,20 @@
 
 set(QEL_EXPORTED_LIBS "" CACHE INTERNAL "")
 
-# The include root of the build tree. <root>/qel/<lib> links to each library's
-# source folder, so every include names <qel/...> and the source tree itself is
-# never on the include path: a user's header of the same relative name cannot
-# shadow ours. <root>/qel/<lib>.h is the generated umbrella header.
+# The libraries live under <source>/qel/<lib>, and the source root is the
+# include root: <qel/math/matrix/matrix.h> names the very file a reader opens.
+# Only the umbrella headers <qel/<lib>.h> are generated, into the build tree's
+# include root, which is on the path beside it.
+set(QEL_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/qel)
 set(QEL_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
-if(IS_SYMLINK ${QEL_INCLUDE_ROOT}/qel)  # the older layout linked the whole tree
-  file(REMOVE ${QEL_INCLUDE_ROOT}/qel)
-endif()
 file(MAKE_DIRECTORY ${QEL_INCLUDE_ROOT}/qel)
 # Headers that stay private: test helpers and the kernels behind the public
 # classes. vector_kernels.h is public because the arrays' headers build on it.
 set(QEL_PRIVATE_HEADERS
   "(_testing|_testutil|_internal|checksum_kernels|decomp_kernels|matrix_kernels|kernel_choice|fft_kernels|fft_plan|region_stats)[.]h$")
 
-function(qel_add_include_root dir)
-  if(NOT EXISTS ${QEL_INCLUDE_ROOT}/qel/${dir})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${QEL_INCLUDE_ROOT}/qel/${dir} SYMBOLIC)
-  endif()
-  file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*/*.h)
+function(qel_add_umbrella_header dir)
+  file(GLOB headers RELATIVE ${QEL_SOURCE_ROOT} CONFIGURE_DEPENDS ${QEL_SOURCE_ROOT}/${dir}/*/*.h)
   list(FILTER headers EXCLUDE REGEX ${QEL_PRIVATE_HEADERS})
   list(SORT headers)
   set(text "// Every public header of the library, for those who want all of it.\n#pragma once\n\n")
@@ -36,7 +31,7 @@ endfunction()
 
 function(qel_add_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB modules LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${ARG_DIR}/*)
+  file(GLOB modules LIST_DIRECTORIES true ${QEL_SOURCE_ROOT}/${ARG_DIR}/*)
   set(sources "")
   set(test_modules "")
   foreach(dir ${modules})
@@ -57,8 +52,9 @@ function(qel_add_library name)
   add_library(${name} SHARED ${sources})
   string(REGEX REPLACE "^qel" "" alias ${name})
   add_library(qel::${alias} ALIAS ${name})
-  qel_add_include_root(${ARG_DIR})
+  qel_add_umbrella_header(${ARG_DIR})
   target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<BUILD_INTERFACE:${QEL_INCLUDE_ROOT}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${name} PUBLIC cxx_std_20)
@@ -70,14 +66,14 @@ function(qel_add_library name)
     endif()
   endforeach()
   # Optional per-library extra settings (system libraries and the like).
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${ARG_DIR}/link.cmake)
-    include(${PROJECT_SOURCE_DIR}/${ARG_DIR}/link.cmake)
+  if(EXISTS ${QEL_SOURCE_ROOT}/${ARG_DIR}/link.cmake)
+    include(${QEL_SOURCE_ROOT}/${ARG_DIR}/link.cmake)
   endif()
   set(QEL_EXPORTED_LIBS ${QEL_EXPORTED_LIBS} ${name} CACHE INTERNAL "")
   install(TARGETS ${name} EXPORT qelTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${ARG_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel
+  install(DIRECTORY ${QEL_SOURCE_ROOT}/${ARG_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel
     FILES_MATCHING PATTERN "*.h"
     REGEX ${QEL_PRIVATE_HEADERS} EXCLUDE)
   install(FILES ${QEL_INCLUDE_ROOT}/qel/${ARG_DIR}.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel)

@@ -11,7 +11,7 @@
 //
 // Build and run (about a minute):
 //   g++ -O2 -std=c++20 scripts/gen-dixon-table.cpp -o /tmp/gen-dixon && /tmp/gen-dixon
-// It prints the C++ rows kept in math/statis/stattables.cpp.
+// It prints the C++ rows kept in qel/math/statis/stattables.cpp.
 #include <cmath>
 #include <cstdio>
 #include <vector>

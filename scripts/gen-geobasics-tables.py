@@ -3,8 +3,8 @@
 in data/geobasics/ (see data/geobasics/README.md for columns, units, sources
 and licences):
 
-  geo/geobasics/datum_table.cpp    GeoDatumData, 271 datums numbered 1..271
-  geo/geobasics/country_table.cpp  CountryData, 231 countries indexed 0..230
+  qel/geo/geobasics/datum_table.cpp    GeoDatumData, 271 datums numbered 1..271
+  qel/geo/geobasics/country_table.cpp  CountryData, 231 countries indexed 0..230
 
 The library never reads these files at run time: run this script once after
 a change of the data and keep its output in the repository.
@@ -18,7 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 DATA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "data", "geobasics")
-OUT = os.path.join(ROOT, "geo", "geobasics")
+OUT = os.path.join(ROOT, "qel", "geo", "geobasics")
 
 # The Indian datums and Kandawala are published on Everest 1830 with the 1937
 # adjustment (a = 6377276.345 m). The reference list places them on the 1830

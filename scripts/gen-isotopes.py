@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes chem/cdata/isotopes_table.cpp: the mass of every isotope of the
+"""Writes qel/chem/cdata/isotopes_table.cpp: the mass of every isotope of the
 elements 1..103, taken from the atomic-mass evaluation that Debian's
 python3-periodictable ships (public domain). Run once; the generated source
 is kept in the repository, so building needs no Python.
@@ -13,7 +13,7 @@ import os
 import periodictable as pt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "chem", "cdata", "isotopes_table.cpp")
+OUT = os.path.join(HERE, "..", "qel", "chem", "cdata", "isotopes_table.cpp")
 
 runs = []
 masses = []

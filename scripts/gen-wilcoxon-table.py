@@ -3,7 +3,7 @@
 exactly: the number of subsets of {1..n} with rank sum w is the coefficient
 of q^w in prod (1 + q^k). For each two-sided level a the critical value is
 the largest w with P(W <= w) <= a/2 (0 when even w = 0 is too likely), as in
-the usual tables. Prints the C++ rows kept in math/statis/stattables.cpp."""
+the usual tables. Prints the C++ rows kept in qel/math/statis/stattables.cpp."""
 from fractions import Fraction
 
 LEVELS = [Fraction(1, 10), Fraction(1, 20), Fraction(1, 50), Fraction(1, 100), Fraction(1, 1000)]
