@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <qel/chem/chemgrph/chemgrph.h>
-#include <qel/chem/cstruct/ctab_testutil.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 #include "best_times.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <qel/chem/cstruct/ctab.h>
-#include <qel/chem/cstruct/ctab_testutil.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 #include "best_times.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include <qel/math/matrix/decomp.h>
-#include <qel/math/matrix/decomp_kernels.h>
+#include <qel/math/matrix/decomp_kernels_internal.h>
 #include "best_times.h"
 
 extern "C" {

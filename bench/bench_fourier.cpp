@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/math/fourier/fft_kernels.h>
+#include <qel/math/fourier/fft_kernels_internal.h>
 #include <qel/math/fourier/fourier.h>
 #include <qel/math/wavelet/wavelet.h>
 #include "best_times.h"

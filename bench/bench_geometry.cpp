@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include <qel/math/math2/polygon.h>
+#include <qel/math/plane/polygon.h>
 #include "best_times.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
-#include <qel/math/math2/cluster.h>
-#include <qel/math/math2/eigen.h>
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/cluster.h>
+#include <qel/math/multivar/eigen.h>
+#include <qel/math/multivar/multivar.h>
 #include "best_times.h"
 
 extern "C" {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 #include <qel/math/statis/distrib.h>
 #include "best_times.h"
 

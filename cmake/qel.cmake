@@ -16,7 +16,7 @@ file(MAKE_DIRECTORY ${QEL_INCLUDE_ROOT}/qel)
 # Headers that stay private: test helpers and the kernels behind the public
 # classes. vector_kernels.h is public because the arrays' headers build on it.
 set(QEL_PRIVATE_HEADERS
-  "(_testing|_testutil|_internal|checksum_kernels|decomp_kernels|matrix_kernels|kernel_choice|fft_kernels|fft_plan|region_stats)[.]h$")
+  "(_testing|_internal)[.]h$")
 
 function(qel_add_umbrella_header dir)
   file(GLOB headers RELATIVE ${QEL_SOURCE_ROOT} CONFIGURE_DEPENDS ${QEL_SOURCE_ROOT}/${dir}/*/*.h)

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/fuzz_curvefit_asc_" + std::to_string(getpid()) + ".asc";

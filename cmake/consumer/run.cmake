@@ -8,7 +8,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/pre
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-foreach(h math/matrix/matrix_testing.h base/filesys/filesys_testutil.h math/matrix/decomp_kernels.h)
+foreach(h math/matrix/matrix_testing.h base/filesys/filesys_testing.h math/matrix/decomp_kernels_internal.h math/isa/kernel_choice_internal.h)
   if(EXISTS ${WORK}/prefix/include/qel/${h})
     message(FATAL_ERROR "internal header installed: ${h}")
   endif()

@@ -9,7 +9,7 @@
 #include <qel/geo/geobasics/utm.h>
 #include <qel/geo/geomap/calib.h>
 #include <qel/math/datatable/numtable.h>
-#include <qel/math/math2/greatcircle.h>
+#include <qel/math/plane/greatcircle.h>
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/sysutils/sysutils.h>
 #include <qel/platform/system/system.h>

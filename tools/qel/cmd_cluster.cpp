@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/math/math2/cluster.h>
+#include <qel/math/multivar/cluster.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
 #include <qel/platform/system/system.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
 #include "numcolumns.h"

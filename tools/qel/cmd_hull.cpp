@@ -11,7 +11,7 @@
 #include <string>
 
 #include <qel/math/datatable/numtable.h>
-#include <qel/math/math2/polygon.h>
+#include <qel/math/plane/polygon.h>
 #include <qel/platform/system/system.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include <qel/math/math2/eigen.h>
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/eigen.h>
+#include <qel/math/multivar/multivar.h>
 #include "command.h"
 #include <qel/platform/system/system.h>
 #include <qel/platform/textfile/textfile_numbers.h>

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include <qel/base/dstruct/checksum_kernels.h>
+#include <qel/base/dstruct/checksum_kernels_internal.h>
 
 using namespace QEL_dstruct;
 

@@ -1,4 +1,4 @@
-#include <qel/base/dstruct/checksum_kernels.h>
+#include <qel/base/dstruct/checksum_kernels_internal.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

@@ -4,7 +4,7 @@
 // by side over 64-byte strides, then fold into one; the last 16 bytes left
 // are reduced by the byte table, starting from a zero register (the folded
 // value already carries the start value).
-#include <qel/base/dstruct/checksum_kernels.h>
+#include <qel/base/dstruct/checksum_kernels_internal.h>
 
 #if defined(__x86_64__)
 

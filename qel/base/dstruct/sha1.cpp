@@ -2,7 +2,7 @@
 #include <bit>
 #include <cstring>
 
-#include <qel/base/dstruct/checksum_kernels.h>
+#include <qel/base/dstruct/checksum_kernels_internal.h>
 #include <qel/base/dstruct/checksums.h>
 
 namespace QEL_dstruct {

@@ -2,7 +2,7 @@
 // SHA1RNDS4; the message schedule runs three groups ahead of the rounds in
 // four registers (SHA1MSG1, XOR, SHA1MSG2), and SHA1NEXTE derives the E input
 // of each group from A four rounds earlier.
-#include <qel/base/dstruct/checksum_kernels.h>
+#include <qel/base/dstruct/checksum_kernels_internal.h>
 
 #if defined(__x86_64__)
 

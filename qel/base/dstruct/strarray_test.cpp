@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/base/stringl/stringl_case.h>
 #include <qel/platform/streams/streams.h>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include <qel/base/filesys/filesys_scan.h>
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 
 namespace QEL_filesys {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/base/qelbase/errors.h>
 
 namespace QEL_filesys {

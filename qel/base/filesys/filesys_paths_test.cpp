@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/platform/system/system.h>
 
 namespace QEL_filesys {

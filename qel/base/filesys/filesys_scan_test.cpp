@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_filesys {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <qel/base/filesys/filesys_scan.h>
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 
 namespace QEL_filesys {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/sysutils/sysutils.h>
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include <qel/chem/chemgrph/chemgrph_testutil.h>
+#include <qel/chem/chemgrph/chemgrph_testing.h>
 #include <qel/chem/cstruct/ctab_files.h>
-#include <qel/chem/cstruct/ctab_testutil.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 #include <qel/platform/system/system.h>
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <qel/base/univconst/univconst.h>
 #include <qel/chem/cdata/cdata.h>
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/multivar.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/base/stringl/stringl_case.h>
 

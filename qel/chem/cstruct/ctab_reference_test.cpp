@@ -13,7 +13,7 @@
 
 #include <qel/chem/cform/formula.h>
 #include <qel/chem/cstruct/ctab.h>
-#include <qel/chem/cstruct/ctab_testutil.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 
 using namespace QEL_cstruct;
 

@@ -7,7 +7,7 @@
 
 #include <qel/chem/cdata/cdata.h>
 #include <qel/chem/cform/formula.h>
-#include <qel/chem/cstruct/ctab_testutil.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 
 using namespace QEL_cstruct;
 using QEL_cstruct::ctabtest::MakeTab;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geoatlas_testutil.h"
+#include "geoatlas_testing.h"
 
 using namespace QEL_geoatlas;
 using namespace QEL_geomap;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include <qel/geo/geodb/geodb.h>
-#include <qel/geo/geodb/geodb_testutil.h>
+#include <qel/geo/geodb/geodb_testing.h>
 
 namespace QEL_GeoDB {
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include <qel/geo/geodb/geodb.h>
-#include <qel/geo/geodb/geodb_testutil.h>
+#include <qel/geo/geodb/geodb_testing.h>
 
 namespace QEL_GeoDB {
 namespace {

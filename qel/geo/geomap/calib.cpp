@@ -7,8 +7,8 @@
 
 #include <qel/geo/geobasics/tmerc.h>
 #include <qel/geo/geobasics/utm.h>
-#include <qel/math/math2/curvefit.h>
-#include <qel/math/math2/greatcircle.h>
+#include <qel/math/fit/curvefit.h>
+#include <qel/math/plane/greatcircle.h>
 #include <qel/math/matrix/svd.h>
 
 namespace QEL_geomap {

@@ -10,7 +10,7 @@
 
 #include <qel/platform/controls/clipboard.h>
 #include <qel/platform/controls/printers.h>
-#include "geomap_testutil.h"
+#include "geomap_testing.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;

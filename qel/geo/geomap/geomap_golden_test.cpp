@@ -8,7 +8,7 @@
 
 #include <qel/geo/geobasics/utm.h>
 #include <qel/platform/graphics/graphics_testing.h>
-#include "geomap_testutil.h"
+#include "geomap_testing.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <qel/platform/imaging/imaging.h>
-#include "geomap_testutil.h"
+#include "geomap_testing.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;

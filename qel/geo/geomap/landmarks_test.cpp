@@ -4,7 +4,7 @@
 
 #include <qel/base/streams/streams.h>
 #include <qel/platform/streams/streams.h>
-#include "geomap_testutil.h"
+#include "geomap_testing.h"
 
 using namespace QEL_geomap;
 using namespace QEL_platform;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/math/datatable/datatable.h>
 #include <qel/platform/streams/streams.h>
 

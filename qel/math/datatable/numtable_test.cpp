@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/base/filesys/filesys_testutil.h>
+#include <qel/base/filesys/filesys_testing.h>
 #include <qel/math/datatable/records.h>
 
 namespace QEL_datatable {

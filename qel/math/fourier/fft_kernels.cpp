@@ -1,5 +1,5 @@
-#include <qel/math/fourier/fft_kernels.h>
-#include <qel/math/matrix/kernel_choice.h>
+#include <qel/math/fourier/fft_kernels_internal.h>
+#include <qel/math/isa/kernel_choice_internal.h>
 
 #include <cstring>
 

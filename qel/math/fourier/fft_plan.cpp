@@ -1,9 +1,9 @@
-#include <qel/math/fourier/fft_plan.h>
+#include <qel/math/fourier/fft_plan_internal.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include <qel/math/fourier/fft_kernels.h>
+#include <qel/math/fourier/fft_kernels_internal.h>
 
 namespace QEL_fourier::detail {
 

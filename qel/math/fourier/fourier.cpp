@@ -6,7 +6,7 @@
 #include <new>
 
 #include <qel/base/univconst/univconst.h>
-#include <qel/math/fourier/fft_plan.h>
+#include <qel/math/fourier/fft_plan_internal.h>
 
 namespace QEL_fourier {
 

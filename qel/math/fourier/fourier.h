@@ -13,7 +13,7 @@
 // sin(2 pi j/N) has the sine coefficient +1 on line 1.
 //
 // Method: a self-sorting radix-4 transform on split arrays with precomputed
-// twiddles, and a four-step layout for lengths beyond the cache (fft_plan.h);
+// twiddles, and a four-step layout for lengths beyond the cache (fft_plan_internal.h);
 // the butterflies run on the widest vector instructions the processor has,
 // chosen at run time, with bit-identical results on every instruction set.
 // Accuracy: every line is within a few 1e-16 of the largest line (3e-16 at

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <qel/math/fourier/fft_kernels.h>
-#include <qel/math/fourier/fft_plan.h>
+#include <qel/math/fourier/fft_kernels_internal.h>
+#include <qel/math/fourier/fft_plan_internal.h>
 
 using namespace QEL_fourier;
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include <qel/base/qelbase/hooks.h>
-#include <qel/math/matrix/decomp_kernels.h>
+#include <qel/math/matrix/decomp_kernels_internal.h>
 
 namespace QEL_matrix {
 

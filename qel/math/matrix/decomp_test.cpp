@@ -15,7 +15,7 @@
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
-#include <qel/math/matrix/decomp_kernels.h>
+#include <qel/math/matrix/decomp_kernels_internal.h>
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);

@@ -6,7 +6,7 @@
 
 #include <qel/math/math1/math1_sort.h>
 #include <qel/math/matrix/intmatrix.h>
-#include <qel/math/matrix/region_stats.h>
+#include <qel/math/matrix/region_stats_internal.h>
 #include <qel/math/vector/vector_kernels.h>
 
 namespace QEL_matrix {

@@ -19,7 +19,7 @@
 #endif
 
 #include <qel/math/matrix/matrix.h>
-#include <qel/math/matrix/matrix_kernels.h>
+#include <qel/math/matrix/matrix_kernels_internal.h>
 #include <qel/math/vector/vector.h>
 
 namespace QEL_matrix {

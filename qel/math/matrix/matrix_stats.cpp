@@ -8,7 +8,7 @@
 
 #include <qel/math/math1/math1_sort.h>
 #include <qel/math/matrix/matrix.h>
-#include <qel/math/matrix/region_stats.h>
+#include <qel/math/matrix/region_stats_internal.h>
 #include <qel/math/vector/vector.h>
 #include <qel/math/vector/vector_kernels.h>
 

@@ -9,7 +9,7 @@
 #include <qel/base/dstruct/checksums.h>
 #include <qel/math/math1/math1_format.h>
 #include <qel/math/matrix/intmatrix.h>
-#include <qel/math/matrix/matrix_kernels.h>
+#include <qel/math/matrix/matrix_kernels_internal.h>
 #include <qel/math/matrix/matrix_testing.h>
 #include <qel/math/vector/vector.h>
 #include <qel/platform/system/system.h>

@@ -9,7 +9,7 @@
 #include <qel/base/filesys/filesys_text.h>
 #include <qel/base/qelbase/errors.h>
 #include <qel/math/math1/math1.h>
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 #include <qel/math/statis/distrib.h>
 #include <qel/math/statis/statis_internal.h>
 #include <qel/math/statis/stattables.h>

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include <qel/geo/geoatlas/geoatlas.h>
-#include <qel/geo/geoatlas/geoatlas_testutil.h>
+#include <qel/geo/geoatlas/geoatlas_testing.h>
 #include <qel/qt/qthost/qthost_testing.h>
 
 using QEL_geoatlas::TGeoAtlas;

@@ -1,4 +1,4 @@
-#include <qel/math/math2/polygon.h>
+#include <qel/math/plane/polygon.h>
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include <qel/base/qelbase/qelbase.h>
-#include <qel/math/math2/eigen.h>
+#include <qel/math/multivar/eigen.h>
 #include <qel/math/matrix/intmatrix.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/math/vector/vector.h>

@@ -1,5 +1,5 @@
 // TCurveFit: point store, running sums, statistics and the rank measures.
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <qel/base/qelbase/errors.h>
 #include <qel/base/univconst/univconst.h>
-#include <qel/math/math2/curvefit_internal.h>
+#include <qel/math/fit/curvefit_internal.h>
 #include <qel/math/statis/distrib.h>
 
 namespace QEL_math2 {

@@ -1,6 +1,6 @@
 // Smoothing and differentiating filters of sampled signals, the
 // pseudo-inverse and the decomposition under this module's names.
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Covariance, principal components, nearest neighbours, centres, k-means and
 // Gaussian kernels.
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/multivar.h>
 
 #include <algorithm>
 #include <cmath>

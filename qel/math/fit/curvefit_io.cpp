@@ -1,5 +1,5 @@
 // TCurveFit: the points as ASC files (the library's tabular text layout).
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 #include <cerrno>
 #include <cmath>

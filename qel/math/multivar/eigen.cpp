@@ -1,5 +1,5 @@
 // Cyclic Jacobi eigenvalue method with module-wide results.
-#include <qel/math/math2/eigen.h>
+#include <qel/math/multivar/eigen.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <qel/base/qelbase/hooks.h>
-#include <qel/math/matrix/kernel_choice.h>
+#include <qel/math/isa/kernel_choice_internal.h>
 
 // The vector types only pass between static functions of this file, so the
 // note that their calling convention differs between instruction sets
@@ -74,7 +74,7 @@ struct TJacobiKernels {
 namespace sse2 {
 #define QEL_LANES 2
 #define QEL_STRIP 4
-#include <qel/math/math2/eigen_kernels.inc>
+#include <qel/math/multivar/eigen_kernels.inc>
 #undef QEL_LANES
 #undef QEL_STRIP
 
@@ -95,7 +95,7 @@ void CopyColumns(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32
 namespace avx2 {
 #define QEL_LANES 4
 #define QEL_STRIP 2
-#include <qel/math/math2/eigen_kernels.inc>
+#include <qel/math/multivar/eigen_kernels.inc>
 #undef QEL_LANES
 #undef QEL_STRIP
 }  // namespace avx2
@@ -105,7 +105,7 @@ namespace avx2 {
 namespace avx512 {
 #define QEL_LANES 8
 #define QEL_STRIP 4
-#include <qel/math/math2/eigen_kernels.inc>
+#include <qel/math/multivar/eigen_kernels.inc>
 #undef QEL_LANES
 #undef QEL_STRIP
 

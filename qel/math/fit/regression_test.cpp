@@ -1,5 +1,5 @@
 // Multiple linear and ridge regression against GSL.
-#include <qel/math/math2/regression.h>
+#include <qel/math/fit/regression.h>
 
 #include <gtest/gtest.h>
 #include <gsl/gsl_multifit.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(Regression, RidgeSolvesTheNormalEquations) {
 
 }  // namespace
 
-#include <qel/math/math2/simpls.h>
+#include <qel/math/fit/simpls.h>
 
 namespace {
 

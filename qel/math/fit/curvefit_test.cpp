@@ -1,5 +1,5 @@
 // TCurveFit against worked examples and GSL's least-squares fits.
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 #include <gtest/gtest.h>
 #include <gsl/gsl_fit.h>
@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include <qel/math/math2/spline.h>
+#include <qel/math/fit/spline.h>
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include <cstdint>
 #include <functional>
 
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/multivar.h>
 #include <qel/math/matrix/intmatrix.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/math/vector/vector.h>

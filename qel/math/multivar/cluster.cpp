@@ -1,5 +1,5 @@
 // Agglomerative clustering: the greedy scheme with cached nearest partners.
-#include <qel/math/math2/cluster.h>
+#include <qel/math/multivar/cluster.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The running sums of TCurveFit, shared by its implementation files.
 #pragma once
 
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 namespace QEL_math2 {
 

@@ -1,6 +1,6 @@
 // Agglomerative clustering against SciPy's linkage, a plain Lance-Williams
 // scan, and the small cases worked by hand.
-#include <qel/math/math2/cluster.h>
+#include <qel/math/multivar/cluster.h>
 
 #include <gtest/gtest.h>
 

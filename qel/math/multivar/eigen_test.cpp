@@ -1,7 +1,7 @@
 // Jacobi eigen decomposition, covariance and principal components, checked
 // against LAPACK's divide-and-conquer symmetric solver.
-#include <qel/math/math2/eigen.h>
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/eigen.h>
+#include <qel/math/multivar/multivar.h>
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // (0.3 R + 0.59 G + 0.11 B, rounded).
 #pragma once
 
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/multivar.h>
 #include <qel/platform/geometry/geometry.h>
 #include <qel/platform/graphics/graphics.h>
 

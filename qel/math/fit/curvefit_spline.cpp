@@ -1,12 +1,12 @@
 // TCurveFit: the interpolating cubic spline and Reinsch's smoothing spline.
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include <qel/base/qelbase/errors.h>
-#include <qel/math/math2/spline.h>
+#include <qel/math/fit/spline.h>
 
 namespace QEL_math2 {
 

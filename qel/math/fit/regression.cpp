@@ -1,5 +1,5 @@
 // Multiple linear and ridge regression (see regression.h).
-#include <qel/math/math2/regression.h>
+#include <qel/math/fit/regression.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <qel/base/qelbase/errors.h>
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 #include <qel/math/matrix/svd.h>
 
 namespace QEL_math2 {

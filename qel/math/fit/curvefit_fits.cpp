@@ -1,13 +1,13 @@
 // TCurveFit: the fits (closed-form, polynomial by SVD, circle, the
 // linearisable curves) and the regression ANOVA.
-#include <qel/math/math2/curvefit.h>
+#include <qel/math/fit/curvefit.h>
 
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include <qel/base/qelbase/errors.h>
-#include <qel/math/math2/curvefit_internal.h>
+#include <qel/math/fit/curvefit_internal.h>
 #include <qel/math/matrix/svd.h>
 
 namespace QEL_math2 {

@@ -1,4 +1,4 @@
-#include <qel/math/math2/greatcircle.h>
+#include <qel/math/plane/greatcircle.h>
 
 #include <cmath>
 #include <numbers>

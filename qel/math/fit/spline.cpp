@@ -1,6 +1,6 @@
 // Cubic splines: tridiagonal and pentadiagonal solves without pivoting
 // (both systems are diagonally dominant or positive definite).
-#include <qel/math/math2/spline.h>
+#include <qel/math/fit/spline.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Correlation of two bitmap regions.
-#include <qel/math/math2/imgcorr.h>
+#include <qel/math/multivar/imgcorr.h>
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,5 @@
 // SIMPLS partial least squares (see simpls.h).
-#include <qel/math/math2/simpls.h>
+#include <qel/math/fit/simpls.h>
 
 #include <cmath>
 #include <vector>

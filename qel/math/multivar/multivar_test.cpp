@@ -1,6 +1,6 @@
 // Nearest neighbours, centres, k-means, kernels and image correlation.
-#include <qel/math/math2/imgcorr.h>
-#include <qel/math/math2/multivar.h>
+#include <qel/math/multivar/imgcorr.h>
+#include <qel/math/multivar/multivar.h>
 
 #include <gtest/gtest.h>
 
