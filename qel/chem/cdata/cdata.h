@@ -15,6 +15,24 @@ namespace QEL_CData {
 // The highest atomic number the tables hold.
 inline constexpr int32_t MaxAtomicNumber = 103;
 
+// Atomic numbers of the elements the chemistry code singles out by name
+// (valence rules, fragment classes, labels, formula order).
+inline constexpr int32_t kHydrogen = 1;
+inline constexpr int32_t kBoron = 5;
+inline constexpr int32_t kCarbon = 6;
+inline constexpr int32_t kNitrogen = 7;
+inline constexpr int32_t kOxygen = 8;
+inline constexpr int32_t kFluorine = 9;
+inline constexpr int32_t kSilicon = 14;
+inline constexpr int32_t kPhosphorus = 15;
+inline constexpr int32_t kSulfur = 16;
+inline constexpr int32_t kChlorine = 17;
+inline constexpr int32_t kGermanium = 32;
+inline constexpr int32_t kArsenic = 33;
+inline constexpr int32_t kBromine = 35;
+inline constexpr int32_t kTin = 50;
+inline constexpr int32_t kIodine = 53;
+
 // ---------------------------------------------------------------------------
 // The element table.
 //

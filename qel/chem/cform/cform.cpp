@@ -217,7 +217,7 @@ int32_t TMolForm::Layout(TCanvas& Measure, TCanvas* Text, TCanvas* Mask, int32_t
   for (int32_t k = 0; k < formula_.NAtoms; ++k) {
     const int32_t z = formula_.AtNum[size_t(k)], w = formula_.AtWgt[size_t(k)], n = formula_.AtCnt[size_t(k)];
     if (n <= 0) continue;
-    const bool deuterium = use_deuterium_ && z == 1 && w == 2;
+    const bool deuterium = use_deuterium_ && z == QEL_CData::kHydrogen && w == 2;
     if (!deuterium) {
       const bool special = w != QEL_CData::IntAtWeight(z);
       if (isotope_vis_ == ivAlways || (isotope_vis_ == ivSpecial && special))

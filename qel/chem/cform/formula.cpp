@@ -13,6 +13,8 @@ namespace QEL_cform {
 using QEL_CData::AtomicNumber;
 using QEL_CData::CElemSymb;
 using QEL_CData::IntAtWeight;
+using QEL_CData::kCarbon;
+using QEL_CData::kHydrogen;
 using QEL_CData::MaxAtomicNumber;
 
 bool AddComponent(TFormulaRec& Formula, int32_t Z, int32_t Weight, int32_t Count) {
@@ -309,7 +311,7 @@ std::string ChemElem(int32_t Z, int32_t Weight, int32_t Mode, int32_t Count) {
   if (Z < 1 || Z > MaxAtomicNumber || Count <= 0) return "";
   std::string text;
   if (Mode == 1) text = std::to_string(Weight);
-  text += Z == 1 && Weight == 2 ? "D" : CElemSymb(Z);
+  text += Z == kHydrogen && Weight == 2 ? "D" : CElemSymb(Z);
   if (Count > 1) text += std::to_string(Count);
   return text;
 }
@@ -359,8 +361,8 @@ std::vector<TBalance> Merged(const TFormulaRec& Formula) {
 std::string HillFormula(const TFormulaRec& Formula) {
   std::vector<TBalance> parts = Merged(Formula);
   bool carbon = false;
-  for (const TBalance& p : parts) carbon = carbon || (p.Z == 6 && p.Count > 0);
-  auto rank = [carbon](const TBalance& p) { return carbon && p.Z == 6 ? 0 : carbon && p.Z == 1 ? 1 : 2; };
+  for (const TBalance& p : parts) carbon = carbon || (p.Z == kCarbon && p.Count > 0);
+  auto rank = [carbon](const TBalance& p) { return carbon && p.Z == kCarbon ? 0 : carbon && p.Z == kHydrogen ? 1 : 2; };
   std::stable_sort(parts.begin(), parts.end(), [&](const TBalance& a, const TBalance& b) {
     if (rank(a) != rank(b)) return rank(a) < rank(b);
     if (a.Z != b.Z) return CElemSymb(a.Z) < CElemSymb(b.Z);
@@ -373,7 +375,7 @@ std::string HillFormula(const TFormulaRec& Formula) {
     if (p.Count <= 0) continue;
     if (p.Weight == IntAtWeight(p.Z)) {
       text += CElemSymb(p.Z);
-    } else if (p.Z == 1 && p.Weight == 2) {
+    } else if (p.Z == kHydrogen && p.Weight == 2) {
       text += "D";
     } else {
       text += "[" + std::to_string(p.Weight) + CElemSymb(p.Z) + "]";

@@ -11,6 +11,8 @@ namespace QEL_ChemGrph {
 
 using namespace QEL_platform;
 using QEL_cstruct::TCTab;
+using QEL_cstruct::btAromatic, QEL_cstruct::btDouble, QEL_cstruct::btSingle;
+using QEL_CData::kCarbon, QEL_CData::kNitrogen, QEL_CData::kOxygen, QEL_CData::kPhosphorus, QEL_CData::kSulfur;
 
 namespace {
 
@@ -27,7 +29,7 @@ int32_t EndLabelLength(const TChemGraph& G, int32_t a, TCGDispMode Mode) {
     case dmSkeleton:
       return t.GetCharge(a) != 0 ? G.ConstructElemSymb(a, text) : 0;
     case dmHeteroOnly:
-      return t.GetAtNum(a) != 6 || t.GetCharge(a) != 0 ? G.ConstructElemSymb(a, text) : 0;
+      return t.GetAtNum(a) != kCarbon || t.GetCharge(a) != 0 ? G.ConstructElemSymb(a, text) : 0;
     case dmAllAtoms:
       return G.ConstructElemSymb(a, text);
     case dmNumbers:
@@ -77,7 +79,7 @@ std::string ElemLabel(const TCTab& Tab, int32_t a) {
     if (Tab.GetConnTo(a, k) != 0) bonds += Tab.GetTypConn(a, k);
   const int32_t code = 10 * charge + bonds;
   const char* suffix = "";
-  if (Z == 7 || Z == 15) {
+  if (Z == kNitrogen || Z == kPhosphorus) {
     switch (code) {
       case 0: suffix = "H3"; break;
       case 1: suffix = "H2"; break;
@@ -91,7 +93,7 @@ std::string ElemLabel(const TCTab& Tab, int32_t a) {
       case -8: case -7: suffix = "-"; break;
       default: break;
     }
-  } else if (Z == 8 || Z == 16) {
+  } else if (Z == kOxygen || Z == kSulfur) {
     switch (code) {
       case 1: suffix = "H"; break;
       case 11: suffix = "H2+"; break;
@@ -321,7 +323,7 @@ void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double XOff, double 
     bool show = false;
     switch (Mode) {
       case dmSkeleton: show = lone || charged; break;
-      case dmHeteroOnly: show = lone || charged || t.GetAtNum(a) != 6; break;
+      case dmHeteroOnly: show = lone || charged || t.GetAtNum(a) != kCarbon; break;
       default: show = true; break;
     }
     if (show) DispElemSymb(a, Mode == dmNumbers ? dmNumbers : dmAllAtoms, Scale, XOff, YOff, Clip, Canvas, FlipY);
@@ -364,8 +366,8 @@ void TChemGraph::DrawConnections(int32_t a, bool OnceOnly, TCGDispMode Mode, dou
       y2 = std::max(std::min(y2, clip_[diBottom] - 4), clip_[diTop] + 4);
     }
     const int32_t type = t.GetTypConn(a, k);
-    if (type < 1 || type > 4) continue;
-    if (type == 4) {
+    if (type < btSingle || type > btAromatic) continue;
+    if (type == btAromatic) {
       const int32_t width = Canvas.Pen().Width();
       Canvas.Pen().SetWidth(1);
       Canvas.Pen().SetStyle(psDash);
@@ -374,12 +376,12 @@ void TChemGraph::DrawConnections(int32_t a, bool OnceOnly, TCGDispMode Mode, dou
       Canvas.Pen().SetWidth(width);
       continue;
     }
-    if (type != 2) Line(Canvas, x1, y1, x2, y2);
-    if (type == 1) continue;
+    if (type != btDouble) Line(Canvas, x1, y1, x2, y2);
+    if (type == btSingle) continue;
     const int32_t dx = x2 - x1, dy = y2 - y1;
     const float m = float(dx * dy < 0 ? dx : -dx), o = float(dx * dy < 0 ? -dy : dy);
     const float len = std::sqrt(m * m + o * o);
-    const double kShift = type == 2 ? 1.65 : 3;
+    const double kShift = type == btDouble ? 1.65 : 3;
     const int32_t ox = len == 0 ? 0 : RoundPx(kShift * o / len), oy = len == 0 ? 0 : RoundPx(kShift * m / len);
     Line(Canvas, x1 + ox, y1 + oy, x2 + ox, y2 + oy);
     Line(Canvas, x1 - ox, y1 - oy, x2 - ox, y2 - oy);
@@ -395,7 +397,7 @@ void TChemGraph::DispElemSymb(int32_t a, TCGDispMode Mode, double Scale, double 
                               TCanvas& Canvas, bool FlipY) {
   const TCTab& t = *structure_;
   if (a < 1 || a > t.NAtoms()) return;
-  if (Mode == dmSkeleton || (Mode == dmHeteroOnly && t.GetAtNum(a) == 6)) return;
+  if (Mode == dmSkeleton || (Mode == dmHeteroOnly && t.GetAtNum(a) == kCarbon)) return;
   const int32_t px = RoundPx(t.GetCoords(a, 1) * Scale + XOff);
   const int32_t py = RoundPx(t.GetCoords(a, 2) * (FlipY ? -Scale : Scale) + YOff);
   if (Clip && !(clip_[diLeft] + 40 < px && px < clip_[diRight] - 40 && clip_[diTop] + 40 < py &&

@@ -245,7 +245,7 @@ void TCTab::DeleteAtom(int32_t a) {
       const int32_t c2 = gone.Conn[j];
       if (j == i || c2 == 0 || c2 == a || c2 == c1 || !ValidAtom(c2)) continue;
       if (CheckConnect(c1, c2) != 0) continue;  // the bond they share stays
-      const int32_t t = gone.BondType[i] == gone.BondType[j] ? gone.BondType[i] : 1;
+      const int32_t t = gone.BondType[i] == gone.BondType[j] ? gone.BondType[i] : btSingle;
       EnterConn(c1, c2, t);
     }
   }
@@ -267,7 +267,7 @@ void TCTab::DeleteAtom(int32_t a) {
 void TCTab::RemoveHydrogen() {
   // Backwards, so the atom DeleteAtom moves down has been looked at already.
   for (int32_t a = natoms_; a >= 1; --a)
-    if (a <= natoms_ && At(a).AtNum == 1) DeleteAtom(a);
+    if (a <= natoms_ && At(a).AtNum == QEL_CData::kHydrogen) DeleteAtom(a);
 }
 
 void TCTab::CopyFrom(const TCTab& Other) {

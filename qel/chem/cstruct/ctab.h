@@ -72,6 +72,13 @@ struct RingListType {
   std::array<RingType, MaxRings> Rings{};
 };
 
+// Bond types as a connection slot stores them; 0 means no bond. A slot may
+// hold other values (files and SetTypConn store any byte); the code treats
+// them as unknown types.
+enum TBondType : uint8_t { btNone = 0, btSingle = 1, btDouble = 2, btTriple = 3, btAromatic = 4 };
+// An aromatic bond is one of an alternating single/double system.
+inline constexpr TBondType btAlternating = btAromatic;
+
 enum SSSMode : uint8_t { smSkeleton, smAtoms, smBonds, smAtomAndBonds };
 enum FrgType : uint8_t {
   NSglBnd, NCCSgl, NDblBnd, NCCDbl, NTrplBnd, NCCTrpl, NAroBnd, NBranch, XCnt, COOH, COO, NO2, AnyCO,

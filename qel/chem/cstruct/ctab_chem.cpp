@@ -7,6 +7,10 @@
 
 namespace QEL_cstruct {
 
+using QEL_CData::kArsenic, QEL_CData::kBoron, QEL_CData::kBromine, QEL_CData::kCarbon, QEL_CData::kChlorine,
+    QEL_CData::kFluorine, QEL_CData::kGermanium, QEL_CData::kHydrogen, QEL_CData::kIodine, QEL_CData::kNitrogen,
+    QEL_CData::kOxygen, QEL_CData::kPhosphorus, QEL_CData::kSilicon, QEL_CData::kSulfur, QEL_CData::kTin;
+
 namespace {
 
 // Normal valences, smallest first, and how a formal charge shifts them.
@@ -17,11 +21,13 @@ struct TValence {
   TChargeShift Shift;
 };
 constexpr TValence kValences[] = {
-    {1, {1, 0, 0}, TChargeShift::Away},  {5, {3, 0, 0}, TChargeShift::Down}, {6, {4, 0, 0}, TChargeShift::Away},
-    {7, {3, 0, 0}, TChargeShift::Up},    {8, {2, 0, 0}, TChargeShift::Up},   {9, {1, 0, 0}, TChargeShift::Up},
-    {14, {4, 0, 0}, TChargeShift::Away}, {15, {3, 5, 0}, TChargeShift::Up},  {16, {2, 4, 6}, TChargeShift::Up},
-    {17, {1, 0, 0}, TChargeShift::Up},   {32, {4, 0, 0}, TChargeShift::Away}, {35, {1, 0, 0}, TChargeShift::Up},
-    {53, {1, 3, 5}, TChargeShift::Up},
+    {kHydrogen, {1, 0, 0}, TChargeShift::Away},  {kBoron, {3, 0, 0}, TChargeShift::Down},
+    {kCarbon, {4, 0, 0}, TChargeShift::Away},    {kNitrogen, {3, 0, 0}, TChargeShift::Up},
+    {kOxygen, {2, 0, 0}, TChargeShift::Up},      {kFluorine, {1, 0, 0}, TChargeShift::Up},
+    {kSilicon, {4, 0, 0}, TChargeShift::Away},   {kPhosphorus, {3, 5, 0}, TChargeShift::Up},
+    {kSulfur, {2, 4, 6}, TChargeShift::Up},      {kChlorine, {1, 0, 0}, TChargeShift::Up},
+    {kGermanium, {4, 0, 0}, TChargeShift::Away}, {kBromine, {1, 0, 0}, TChargeShift::Up},
+    {kIodine, {1, 3, 5}, TChargeShift::Up},
 };
 
 const TValence* FindValence(int32_t Z) {
@@ -39,15 +45,15 @@ int32_t AtomMassNumber(const CTElem& e) {
 int32_t TCTab::NrHAtoms(int32_t a) const {
   if (!ValidAtom(a)) return 0;
   const CTElem& e = At(a);
-  if (e.AtNum == 1) return 0;
+  if (e.AtNum == kHydrogen) return 0;
   int32_t h = 0, s = 0, ar = 0;
   for (size_t k = 0; k < MaxConn; ++k) {
     const int32_t c = e.Conn[k];
     if (c == 0) continue;
-    if (ValidAtom(c) && At(c).AtNum == 1) ++h;
+    if (ValidAtom(c) && At(c).AtNum == kHydrogen) ++h;
     const int32_t t = e.BondType[k];
-    s += t == 4 ? 1 : t;
-    if (t == 4) ar = 1;
+    s += t == btAromatic ? 1 : t;
+    if (t == btAromatic) ar = 1;
   }
   const TValence* val = FindValence(e.AtNum);
   if (val == nullptr) return h;
@@ -74,9 +80,9 @@ int32_t TCTab::CalcMissingH() const {
 static int32_t ImplicitH(const TCTab& T) {
   int32_t n = 0;
   for (int32_t a = 1; a <= T.NAtoms(); ++a) {
-    if (T.GetAtNum(a) == 1) continue;
+    if (T.GetAtNum(a) == kHydrogen) continue;
     int32_t h = 0;
-    for (int32_t k = 1; k <= MaxConn; ++k) h += T.GetAtNum(T.GetConnTo(a, k)) == 1;
+    for (int32_t k = 1; k <= MaxConn; ++k) h += T.GetAtNum(T.GetConnTo(a, k)) == kHydrogen;
     n += T.NrHAtoms(a) - h;
   }
   return n;
@@ -96,10 +102,11 @@ bool TCTab::CalcMolecularFormula(QEL_cform::TFormulaRec& Formula) const {
     comps.push_back({Z, W, N});
   };
   const int32_t implicit = ImplicitH(*this);
-  if (implicit > 0) add(1, 1, implicit);
+  if (implicit > 0) add(kHydrogen, 1, implicit);
   for (int32_t a = 1; a <= natoms_; ++a) add(At(a).AtNum, AtomMassNumber(At(a)), 1);
   if (comps.size() > size_t(QEL_cform::MaxFormulaComponents)) return false;
-  static constexpr int32_t kOrder[] = {6, 1, 7, 8, 16, 15, 9, 17, 35, 53};
+  static constexpr int32_t kOrder[] = {kCarbon, kHydrogen, kNitrogen, kOxygen,  kSulfur,
+                                       kPhosphorus, kFluorine, kChlorine, kBromine, kIodine};
   auto rank = [](int32_t Z) {
     for (size_t i = 0; i < std::size(kOrder); ++i)
       if (kOrder[i] == Z) return int32_t(i);
@@ -114,7 +121,7 @@ bool TCTab::CalcMolecularFormula(QEL_cform::TFormulaRec& Formula) const {
 }
 
 double TCTab::CalcChemMolWeight() const {
-  double w = ImplicitH(*this) * QEL_CData::ChemAtWeight(1);
+  double w = ImplicitH(*this) * QEL_CData::ChemAtWeight(kHydrogen);
   for (int32_t a = 1; a <= natoms_; ++a) w += QEL_cform::ComponentChemMass(At(a).AtNum, AtomMassNumber(At(a)));
   return w;
 }
@@ -149,7 +156,8 @@ void TCTab::MatchAtomTemplate(int32_t AtNum, int32_t NBonds, const std::array<ui
 
 namespace {
 
-constexpr uint8_t kClassZ[15] = {1, 5, 6, 7, 8, 9, 14, 15, 16, 17, 33, 35, 50, 53, 0};
+constexpr uint8_t kClassZ[15] = {kHydrogen, kBoron,    kCarbon,  kNitrogen, kOxygen,  kFluorine, kSilicon, kPhosphorus,
+                                 kSulfur,   kChlorine, kArsenic, kBromine,  kTin,     kIodine,   0};
 constexpr const char* kClassSymbol[16] = {"",   "H",  "B",  "C",  "N", "O",  "F",  "Si",
                                           "P",  "S",  "Cl", "As", "Br", "Sn", "I", "RR"};
 
@@ -201,7 +209,9 @@ std::string FragmentStr(int32_t Code) {
 
 int32_t TCTab::FragmentCount(FrgType Kind) const {
   // Whether atom c, seen from a through slot k, is a double-bonded oxygen.
-  auto dblO = [&](const CTElem& e, size_t k) { return e.Conn[k] != 0 && GetAtNum(e.Conn[k]) == 8 && e.BondType[k] == 2; };
+  auto dblO = [&](const CTElem& e, size_t k) {
+    return e.Conn[k] != 0 && GetAtNum(e.Conn[k]) == kOxygen && e.BondType[k] == btDouble;
+  };
   auto hasDblO = [&](int32_t a, size_t slots) {
     const CTElem& e = At(a);
     for (size_t k = 0; k < slots; ++k)
@@ -211,28 +221,28 @@ int32_t TCTab::FragmentCount(FrgType Kind) const {
   auto hasAromatic = [&](int32_t a) {
     if (!ValidAtom(a)) return false;
     for (uint8_t t : At(a).BondType)
-      if (t == 4) return true;
+      if (t == btAromatic) return true;
     return false;
   };
-  auto isCarbonyl = [&](int32_t c) { return GetAtNum(c) == 6 && hasDblO(c, MaxConn); };
+  auto isCarbonyl = [&](int32_t c) { return GetAtNum(c) == kCarbon && hasDblO(c, MaxConn); };
   auto countBondType = [&](int32_t type, bool ccOnly) {
     int32_t n = 0;
     for (int32_t a = 1; a <= natoms_; ++a) {
       const CTElem& e = At(a);
-      if (ccOnly && e.AtNum != 6) continue;
+      if (ccOnly && e.AtNum != kCarbon) continue;
       for (size_t k = 0; k < MaxConn; ++k)
-        if (e.Conn[k] != 0 && e.BondType[k] == type && (!ccOnly || GetAtNum(e.Conn[k]) == 6)) ++n;
+        if (e.Conn[k] != 0 && e.BondType[k] == type && (!ccOnly || GetAtNum(e.Conn[k]) == kCarbon)) ++n;
     }
     return n / 2;
   };
   switch (Kind) {
-    case NSglBnd: return countBondType(1, false);
-    case NDblBnd: return countBondType(2, false);
-    case NTrplBnd: return countBondType(3, false);
-    case NAroBnd: return countBondType(4, false);
-    case NCCSgl: return countBondType(1, true);
-    case NCCDbl: return countBondType(2, true);
-    case NCCTrpl: return countBondType(3, true);
+    case NSglBnd: return countBondType(btSingle, false);
+    case NDblBnd: return countBondType(btDouble, false);
+    case NTrplBnd: return countBondType(btTriple, false);
+    case NAroBnd: return countBondType(btAromatic, false);
+    case NCCSgl: return countBondType(btSingle, true);
+    case NCCDbl: return countBondType(btDouble, true);
+    case NCCTrpl: return countBondType(btTriple, true);
     default: break;
   }
   int32_t n = 0;
@@ -242,91 +252,95 @@ int32_t TCTab::FragmentCount(FrgType Kind) const {
     auto nbr = [&](size_t k) { return int32_t(e.Conn[k]); };
     switch (Kind) {
       case NBranch: n += nb > 2; break;
-      case XCnt: n += z == 17 || z == 35; break;
+      case XCnt: n += z == kChlorine || z == kBromine; break;
       case COOH:
       case COO:
-        if (z == 6 && nb == 3 && hasDblO(a, 3)) {
+        if (z == kCarbon && nb == 3 && hasDblO(a, 3)) {
           bool hit = false;
           for (size_t k = 0; k < 3; ++k)
-            if (GetAtNum(nbr(k)) == 8 && e.BondType[k] == 1)
+            if (GetAtNum(nbr(k)) == kOxygen && e.BondType[k] == btSingle)
               hit = hit || (Kind == COOH ? GetNBonds(nbr(k)) == 1 : GetNBonds(nbr(k)) > 1);
           n += hit;
         }
         break;
       case NO2:
-        if (z == 7 && nb == 3) {
+        if (z == kNitrogen && nb == 3) {
           int32_t dbl = 0, oxide = 0;
           for (size_t k = 0; k < 3; ++k) {
             dbl += dblO(e, k);
-            oxide += GetAtNum(nbr(k)) == 8 && e.BondType[k] == 1 && GetCharge(nbr(k)) == -1;
+            oxide += GetAtNum(nbr(k)) == kOxygen && e.BondType[k] == btSingle && GetCharge(nbr(k)) == -1;
           }
           n += dbl == 2 || (dbl == 1 && oxide >= 1 && e.Charge == 1);
         }
         break;
-      case AnyCO: n += z == 6 && nb <= 3 && hasDblO(a, MaxConn); break;
+      case AnyCO: n += z == kCarbon && nb <= 3 && hasDblO(a, MaxConn); break;
       case AroCl:
-      case AroBr: n += z == (Kind == AroCl ? 17 : 35) && hasAromatic(nbr(0)); break;
+      case AroBr: n += z == (Kind == AroCl ? kChlorine : kBromine) && hasAromatic(nbr(0)); break;
       case AnyOH:
       case PhOH:
-        if (z == 8 && nb == 1 && e.BondType[0] == 1)
-          n += Kind == AnyOH || (GetAtNum(nbr(0)) == 6 && hasAromatic(nbr(0)));
+        if (z == kOxygen && nb == 1 && e.BondType[0] == btSingle)
+          n += Kind == AnyOH || (GetAtNum(nbr(0)) == kCarbon && hasAromatic(nbr(0)));
         break;
       case NH2:
-        n += z == 7 && nb == 1 && e.BondType[0] == 1 && GetAtNum(nbr(0)) != 7 && !isCarbonyl(nbr(0));
+        n += z == kNitrogen && nb == 1 && e.BondType[0] == btSingle && GetAtNum(nbr(0)) != kNitrogen &&
+             !isCarbonyl(nbr(0));
         break;
       case NHR:
       case NR2: {
         const int32_t want = Kind == NHR ? 2 : 3;
-        if (z != 7 || nb != want) break;
+        if (z != kNitrogen || nb != want) break;
         bool ok = true;
         for (size_t k = 0; k < size_t(want); ++k)
-          ok = ok && e.BondType[k] == 1 && GetAtNum(nbr(k)) != 7 && !isCarbonyl(nbr(k));
+          ok = ok && e.BondType[k] == btSingle && GetAtNum(nbr(k)) != kNitrogen && !isCarbonyl(nbr(k));
         n += ok;
         break;
       }
       case NCON:
       case CONR2:
-        if (z == 6 && nb == 3) {
+        if (z == kCarbon && nb == 3) {
           int32_t o = 0, nn = 0;
           for (size_t k = 0; k < 3; ++k) {
             o += dblO(e, k);
-            nn += GetAtNum(nbr(k)) == 7 && e.BondType[k] == 1;
+            nn += GetAtNum(nbr(k)) == kNitrogen && e.BondType[k] == btSingle;
           }
           n += o == 1 && nn == (Kind == NCON ? 2 : 1);
         }
         break;
       case CN:
-        if (z == 6 && nb == 2)
+        if (z == kCarbon && nb == 2)
           for (size_t k = 0; k < MaxConn; ++k)
-            if (GetAtNum(nbr(k)) == 7 && e.BondType[k] == 3) {
+            if (GetAtNum(nbr(k)) == kNitrogen && e.BondType[k] == btTriple) {
               ++n;
               break;
             }
         break;
       case CHO:
-        n += z == 6 && nb <= 2 && !(e.BondType[0] == 2 && e.BondType[1] == 2) && hasDblO(a, MaxConn);
+        n += z == kCarbon && nb <= 2 && !(e.BondType[0] == btDouble && e.BondType[1] == btDouble) &&
+             hasDblO(a, MaxConn);
         break;
       case COX:
-        if (z == 6 && nb <= 3 && hasDblO(a, MaxConn)) {
+        if (z == kCarbon && nb <= 3 && hasDblO(a, MaxConn)) {
           bool x = false;
           for (size_t k = 0; k < MaxConn; ++k) {
             const int32_t zc = GetAtNum(nbr(k));
-            x = x || zc == 17 || zc == 35 || zc == 53;
+            x = x || zc == kChlorine || zc == kBromine || zc == kIodine;
           }
           n += x;
         }
         break;
-      case AnySO: n += z == 16 && nb <= 3 && hasDblO(a, MaxConn); break;
+      case AnySO: n += z == kSulfur && nb <= 3 && hasDblO(a, MaxConn); break;
       case OCH3:
-        n += z == 8 && nb == 2 &&
-             ((GetAtNum(nbr(0)) == 6 && GetNBonds(nbr(0)) == 1) || (GetAtNum(nbr(1)) == 6 && GetNBonds(nbr(1)) == 1));
+        n += z == kOxygen && nb == 2 &&
+             ((GetAtNum(nbr(0)) == kCarbon && GetNBonds(nbr(0)) == 1) ||
+              (GetAtNum(nbr(1)) == kCarbon && GetNBonds(nbr(1)) == 1));
         break;
-      case NO: n += z == 7 && nb == 2 && hasDblO(a, MaxConn); break;
+      case NO: n += z == kNitrogen && nb == 2 && hasDblO(a, MaxConn); break;
       case NNH2:
-        if (z == 7 && nb == 2)
+        if (z == kNitrogen && nb == 2)
           for (size_t k = 0; k < 2; ++k) {
             const size_t o = 1 - k;
-            n += e.BondType[k] == 1 && GetAtNum(nbr(o)) == 7 && GetNBonds(nbr(o)) == 1 && e.BondType[o] < 3;
+            n += e.BondType[k] == btSingle && GetAtNum(nbr(o)) == kNitrogen && GetNBonds(nbr(o)) == 1 &&
+                 e.BondType[o] < btTriple;
           }
         break;
       default: return 0;

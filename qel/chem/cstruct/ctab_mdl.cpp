@@ -281,10 +281,10 @@ TBlockResult ReadBlock(TCTab& Tab, TCTabLineSource& In) {
       R.Message = At(In, "bond " + std::to_string(a) + "-" + std::to_string(b) + " given twice");
       return R;
     }
-    if (type > 4) {
+    if (type > btAromatic) {
       if (!R.Soft) R.Message = At(In, "query bond type " + std::to_string(type) + " entered as a single bond");
       R.Soft = true;
-      type = 1;
+      type = btSingle;
     }
     if (!Tab.MakeConnection(int32_t(a), int32_t(b), int32_t(type))) {
       R.Message = At(In, "more than " + std::to_string(MaxConn) + " bonds at an atom");

@@ -233,10 +233,10 @@ int32_t TCTab::CalcAttributes() {
   const int32_t n = FindSSSR(rings);
   for (int32_t i = 0; i < n; ++i) {
     const RingType& r = rings.Rings[size_t(i)];
-    const uint8_t code = r[0] == 5 ? 0x24 : r[0] == 6 ? 0x28 : 0x22;
+    const uint8_t code = atRing | (r[0] == 5 ? atRing5 : r[0] == 6 ? atRing6 : atRingOther);
     for (int32_t k = 1; k <= r[0]; ++k) {
       uint8_t& attr = At(r[size_t(k)]).Attributes;
-      if (attr & 0x2E) attr |= atMultiRing;
+      if (attr & (atRing | atRing5 | atRing6 | atRingOther)) attr |= atMultiRing;
       attr |= code;
     }
   }

@@ -3,6 +3,8 @@
 // anchor atom (the first non-carbon atom, whose candidates are few).
 #include <qel/chem/cstruct/ctab.h>
 
+#include <qel/chem/cdata/cdata.h>
+
 namespace QEL_cstruct {
 
 bool TCTab::SumForContained(const TCTab& Sub) const {
@@ -38,7 +40,7 @@ bool TCTab::SearchSubStruc(const TCTab& Sub, std::array<uint8_t, MaxAtoms>& Matc
 
   // The search order.
   int32_t anchor = 1;
-  while (anchor < nq && Sub.At(anchor).AtNum == 6) ++anchor;
+  while (anchor < nq && Sub.At(anchor).AtNum == QEL_CData::kCarbon) ++anchor;
   std::array<TQueryStep, MaxAtoms> steps{};
   std::array<int32_t, MaxAtoms + 1> pos;
   pos.fill(-1);
@@ -96,7 +98,7 @@ bool TCTab::SearchSubStruc(const TCTab& Sub, std::array<uint8_t, MaxAtoms>& Matc
     if (BondTypes && st.Parent >= 0 && bondType != st.ParentType) return false;
     for (int32_t j = 0; j < st.NClose; ++j) {
       const int32_t type = CheckConnect(t, image[size_t(st.ClosePos[size_t(j)])]);
-      if (type == 0 || (BondTypes && type != st.CloseType[size_t(j)])) return false;
+      if (type == btNone || (BondTypes && type != st.CloseType[size_t(j)])) return false;
     }
     return true;
   };
