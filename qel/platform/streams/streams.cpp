@@ -1,5 +1,7 @@
 #include <qel/platform/streams/streams.h>
 
+#include <qel/platform/streams/atomicfile.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,8 +119,9 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& FileName) {
-  TFileStream file(FileName, fmCreate);
+  TAtomicFileStream file(FileName);
   SaveToStream(file);
+  file.Commit();
 }
 
 // --- TFileStream
@@ -152,7 +155,7 @@ TFileStream::TFileStream(const std::string& FileName, uint32_t Mode) : file_name
 }
 
 TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {

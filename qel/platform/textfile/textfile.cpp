@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/system/system.h>
 #include <qel/platform/textfile/textfile_open.h>
 #include <qel/platform/textfile/textfile_numbers.h>
@@ -36,7 +37,8 @@ TTextFile::TTextFile(TTextFile&& Other) noexcept
       in_pos_(std::exchange(Other.in_pos_, 0)),
       in_end_(std::exchange(Other.in_end_, 0)),
       at_end_(std::exchange(Other.at_end_, false)),
-      out_len_(std::exchange(Other.out_len_, 0)) {}
+      out_len_(std::exchange(Other.out_len_, 0)),
+      replacing_(std::move(Other.replacing_)) {}
 
 TTextFile& TTextFile::operator=(TTextFile&& Other) noexcept {
   if (this != &Other) {
@@ -52,6 +54,7 @@ TTextFile& TTextFile::operator=(TTextFile&& Other) noexcept {
     in_end_ = std::exchange(Other.in_end_, 0);
     at_end_ = std::exchange(Other.at_end_, false);
     out_len_ = std::exchange(Other.out_len_, 0);
+    replacing_ = std::move(Other.replacing_);
   }
   return *this;
 }
@@ -81,7 +84,23 @@ void TTextFile::Open(Mode NewMode, int Flags, int StandardFd) {
 }
 
 void TTextFile::Reset() { Open(Mode::Input, O_RDONLY, STDIN_FILENO); }
-void TTextFile::Rewrite() { Open(Mode::Output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO); }
+void TTextFile::Rewrite() {
+  if (!assigned_ || name_.empty()) {
+    Open(Mode::Output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    return;
+  }
+  if (IsOpen()) Close();
+  auto file = std::make_unique<TAtomicFile>();
+  int err = 0;
+  if (!file->Open(name_, err)) Fail(OpenErrorCode(name_, err));
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  in_pos_ = in_end_ = out_len_ = 0;
+  at_end_ = false;
+  fd_ = file->Fd();
+  owns_fd_ = false;
+  replacing_ = std::move(file);
+  mode_ = Mode::Output;
+}
 void TTextFile::Append() { Open(Mode::Output, O_WRONLY | O_APPEND, STDOUT_FILENO); }
 
 void TTextFile::Close() {
@@ -94,6 +113,14 @@ void TTextFile::Close() {
       failure = e.ErrorCode;
     }
   }
+  if (replacing_) {
+    try {
+      if (failure == 0) replacing_->Commit();
+    } catch (const Exception&) {
+      failure = ioWriteFailed;
+    }
+    replacing_.reset();  // removes the temporary when it was not committed
+  }
   if (owns_fd_ && ::close(fd_) != 0 && mode_ == Mode::Output && failure == 0) failure = ioWriteFailed;
   fd_ = -1;
   owns_fd_ = false;
@@ -105,6 +132,15 @@ void TTextFile::Close() {
 
 void TTextFile::CloseQuietly() noexcept {
   if (!IsOpen()) return;
+  // An output never closed is incomplete: the file keeps its old content.
+  if (replacing_) {
+    replacing_.reset();
+    fd_ = -1;
+    mode_ = Mode::Closed;
+    buffer_.reset();
+    in_pos_ = in_end_ = out_len_ = 0;
+    return;
+  }
   try {
     Close();
   } catch (...) {

@@ -32,6 +32,11 @@
 // direction, 106 for a bad number. The destructor closes an open file but
 // cannot report a failed final write: call Close to learn of it.
 //
+// Rewrite replaces the file whole (see TAtomicFile): the output goes to a
+// temporary file beside it, and only Close puts it in the file's place. A
+// file destroyed before Close, or whose final write fails, leaves the old
+// content untouched; an unclosed Rewrite is therefore lost, not half-written.
+//
 // An empty file name stands for standard input (Reset) or standard output
 // (Rewrite, Append); those descriptors are never closed.
 #pragma once
@@ -42,6 +47,7 @@
 #include <string_view>
 #include <utility>
 
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_platform {
@@ -166,6 +172,7 @@ class TTextFile {
   bool at_end_ = false;  // the system reported the end of the input
   size_t out_len_ = 0;  // bytes waiting in the output buffer
   std::string token_;   // the last number token read
+  std::unique_ptr<TAtomicFile> replacing_;  // the output of Rewrite until Close
 };
 
 }  // namespace QEL_platform

@@ -30,8 +30,7 @@ int OpenFile(const std::string& FileName, int Flags, int& ErrorCode) {
     fd = ::open(FileName.c_str(), Flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    int err = errno;
-    ErrorCode = (err == ENOENT && DirectoryPartMissing(FileName)) ? ioPathNotFound : IOErrorFromErrno(err);
+    ErrorCode = OpenErrorCode(FileName, errno);
     return -1;
   }
   struct stat st;
@@ -41,6 +40,10 @@ int OpenFile(const std::string& FileName, int Flags, int& ErrorCode) {
     return -1;
   }
   return fd;
+}
+
+int OpenErrorCode(const std::string& FileName, int Err) {
+  return (Err == ENOENT && DirectoryPartMissing(FileName)) ? ioPathNotFound : IOErrorFromErrno(Err);
 }
 
 int OpenFileOrRaise(const std::string& FileName, int Flags) {

@@ -12,6 +12,8 @@
 namespace QEL_platform {
 
 int OpenFile(const std::string& FileName, int Flags, int& ErrorCode);
+// The classic code of an open of FileName that failed with errno Err.
+int OpenErrorCode(const std::string& FileName, int Err);
 int OpenFileOrRaise(const std::string& FileName, int Flags);
 
 }  // namespace QEL_platform

@@ -399,8 +399,8 @@ TEST(TextFileErrors, WrongStateOrDirection) {
   f.Close();
 }
 
-TEST(TextFileErrors, MovedFileKeepsItsStateAndDestructorFlushes) {
-  TempFile tmp;
+TEST(TextFileErrors, MovedFileKeepsItsStateAndOnlyCloseReplacesTheFile) {
+  TempFile tmp("old\r\n");
   {
     TTextFile a(tmp.Name());
     a.Rewrite();
@@ -411,6 +411,19 @@ TEST(TextFileErrors, MovedFileKeepsItsStateAndDestructorFlushes) {
     TTextFile c;
     c = std::move(b);
     c.Writeln();
+    c.Flush();
+    // Output that was never closed, as when a writer throws half-way, is
+    // incomplete: the file keeps what it held.
+    EXPECT_EQ(ReadAll(tmp.Name()), "old\r\n");
+    TTextFile d;
+    d = std::move(c);
+    d.Close();
+  }
+  EXPECT_EQ(ReadAll(tmp.Name()), "one two\r\n");
+  {
+    TTextFile e(tmp.Name());
+    e.Rewrite();
+    e.Writeln("lost");
   }
   EXPECT_EQ(ReadAll(tmp.Name()), "one two\r\n");
 }
