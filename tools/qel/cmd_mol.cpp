@@ -22,6 +22,7 @@
 #include <qel/platform/graphics/graphics.h>
 #include <qel/platform/system/system.h>
 #include "command.h"
+#include "output.h"
 
 namespace qel_tool {
 
@@ -217,13 +218,11 @@ int Convert(const Args& args) {
     else skipped = true, Fail(files[0] + ": record " + std::to_string(n) + ": more than 8 bonds at an atom for CTABG");
   });
   ok &= written > 0 || InputFormat(files[0]) == TFormat::SD;
-  if (files[1] == "-") {
-    std::cout << out.str();
-  } else {
-    std::ofstream f(files[1], std::ios::binary);
-    f << out.str();
-    if (!f.flush()) return Fail("cannot write " + files[1]);
-  }
+  // A file is written whole or not at all: an unreadable input or a bad
+  // record leaves what OUT held.
+  if (files[1] == "-") std::cout << out.str();
+  else if (ok && !skipped) WriteOutputFile(files[1], out.str());
+  else return Fail(files[1] + ": not written");
   return ok && !skipped ? 0 : 1;
 }
 
@@ -237,9 +236,13 @@ int Split(const Args& args) {
     char name[32];
     std::snprintf(name, sizeof name, "%04d.mol", n);
     const std::string path = (std::filesystem::path(args[2]) / name).string();
-    std::ofstream f(path, std::ios::binary);
+    std::ostringstream f;
     WriteToMDLMolFile(tab, f);
-    if (!f.flush()) written = false, Fail("cannot write " + path);
+    try {
+      WriteOutputFile(path, f.str());
+    } catch (const std::exception& e) {
+      written = false, Fail(e.what());
+    }
   });
   return ok && written ? 0 : 1;
 }
@@ -455,9 +458,7 @@ int Layout(const Args& args) {
   if (outName == "-") {
     std::cout << out.str();
   } else {
-    std::ofstream f(outName, std::ios::binary);
-    f << out.str();
-    if (!f.flush()) return Fail("cannot write " + outName);
+    WriteOutputFile(outName, out.str());
     // With the structures in a file, stdout is free for the report.
     std::cout << report;
   }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include <qel/base/streams/streams_scan.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/system/system.h>
 
@@ -314,8 +315,7 @@ bool TColorArray::StoreOnFile(int32_t First, int32_t Last, const std::string& Fi
     text += hex;
   }
   try {
-    QEL_platform::TFileStream f(FileName, QEL_platform::fmCreate);
-    f.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    QEL_platform::WriteFileAtomically(FileName, text);
   } catch (const QEL_platform::Exception&) {
     return false;
   }

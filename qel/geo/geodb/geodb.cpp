@@ -8,6 +8,7 @@
 #include <qel/base/filesys/filesys_paths.h>
 #include <qel/base/stringl/stringl_trim.h>
 #include <qel/geo/geodb/geodb.h>
+#include <qel/platform/streams/atomicfile.h>
 
 namespace QEL_GeoDB {
 
@@ -51,6 +52,7 @@ void TGeoDB::CloseFiles() {
   summary_.Close();
   data_.Close();
   for (auto& f : ix_files_) f.Close();
+  lock_.Release();
   writable_ = false;
 }
 
@@ -77,7 +79,22 @@ void TGeoDB::SetGDBName(const std::string& Name) {
 
 void TGeoDB::OpenDatabase(const std::string& Base) {
   base_ = Base;
+  warnings_.clear();
   const bool ro = read_only_;
+  const std::string lockName = Base + kLockExt;
+  if (!ro) {
+    lock_.Open(lockName, true);
+    if (!lock_.Lock(detail::TGdbLock::lsWriter, true, lock_timeout_))
+      Fail("SetGDBName: " + Base + ": another writer has the database open (waited " + std::to_string(lock_timeout_) +
+           " ms).");
+  } else {
+    // A database that never had a writer of this kind has no lock file.
+    (void)lock_.Open(lockName, false);
+  }
+  // The files are opened and read while no garbage collection swaps them.
+  if (lock_.IsOpen() && !lock_.Lock(detail::TGdbLock::lsFiles, !ro, lock_timeout_))
+    Fail("SetGDBName: " + Base + ": a garbage collection keeps the files (waited " + std::to_string(lock_timeout_) +
+         " ms).");
   if (!ro)
     FinishInterruptedCompaction();
   else if (detail::FileExists(Base + kCompactionMarkerExt))
@@ -93,7 +110,11 @@ void TGeoDB::OpenDatabase(const std::string& Base) {
   LoadSummary();
   LoadHeader(dataCreated);
   CheckRecords();
+  CheckAgainstIdIndex();
   LoadIndexes();
+  if (lazy_) EmptyIndexFiles();
+  if (ro) lock_.Release();
+  else lock_.Unlock(detail::TGdbLock::lsFiles);
 }
 
 void TGeoDB::LoadSummary() {
@@ -104,7 +125,11 @@ void TGeoDB::LoadSummary() {
   if (n > 0) summary_.ReadAt(table_.data(), n * kRecordBytes, 0);
   // A torn tail is the record of an addition the process did not live to
   // finish: it was never committed.
-  if (size % kRecordBytes != 0 && writable_) summary_.Truncate(n * kRecordBytes);
+  if (size % kRecordBytes != 0) {
+    warnings_.push_back(summary_.Name() + ": torn tail of " + std::to_string(size % kRecordBytes) + " bytes " +
+                        (writable_ ? "cut off" : "ignored") + ".");
+    if (writable_) summary_.Truncate(n * kRecordBytes);
+  }
 }
 
 void TGeoDB::LoadHeader(bool DataFileCreated) {
@@ -172,6 +197,40 @@ void TGeoDB::SetLazyWrite(bool Value) {
   if (Value == lazy_) return;
   lazy_ = Value;
   if (!Value && IsOpen()) SaveAllIndexes();
+  if (Value && IsOpen()) EmptyIndexFiles();
+}
+
+void TGeoDB::EmptyIndexFiles() {
+  if (!writable_) return;
+  for (auto& f : ix_files_)
+    if (f.IsOpen()) f.Truncate(0);
+}
+
+void TGeoDB::CheckAgainstIdIndex() {
+  // Indexes follow the summary: after a crash they lag behind, or list the
+  // one item whose deletion was cut short. ItemIDs beyond that were
+  // committed and are gone from the summary.
+  detail::TGdbFile& f = ix_files_[kIxID];
+  if (!f.IsOpen()) return;
+  const int64_t size = f.Size();
+  if (size % 8 != 0 || size / 8 > int64_t(INT32_MAX)) return;  // a damaged index is rebuilt
+  std::vector<TIxItemIDRec> ix(static_cast<size_t>(size / 8));
+  if (!ix.empty()) f.ReadAt(ix.data(), size, 0);
+  std::vector<int32_t> have;
+  have.reserve(table_.size());
+  for (const TgdbData& r : table_) have.push_back(r.ItemID);
+  std::sort(have.begin(), have.end());
+  std::vector<int32_t> missing;
+  for (const TIxItemIDRec& r : ix)
+    if (r.ItemID > 0 && !std::binary_search(have.begin(), have.end(), r.ItemID)) missing.push_back(r.ItemID);
+  if (missing.size() <= 1) return;
+  std::string list;
+  for (size_t k = 0; k < missing.size() && k < 10; ++k) list += (k ? ", " : "") + std::to_string(missing[k]);
+  if (missing.size() > 10) list += ", ...";
+  const std::string what = summary_.Name() + ": " + std::to_string(missing.size()) +
+                           " items of the item-ID index are missing from the summary (ItemIDs " + list + ")";
+  if (!recover_) Fail("SetGDBName: " + what + "; set RecoverDamage to open what is left.");
+  warnings_.push_back(what + "; opened without them.");
 }
 
 void TGeoDB::WriteHeader(const char* Operation) {
@@ -583,8 +642,9 @@ bool TGeoDB::RetrieveBLOB(int32_t Entry, const std::string& FileName, TMetaInfo&
   if (leaf.empty() || leaf == "." || leaf == "..") Fail("RetrieveBLOB: invalid filename.");
   TMetaInfo meta;
   data_.ReadAt(&meta, sizeof meta, r->DataOffset());
-  QEL_platform::TFileStream out(name, QEL_platform::fmCreate);
+  QEL_platform::TAtomicFileStream out(name);
   CopyBlobOut(*r, [&](const char* p, int64_t n) { out.WriteBuffer(p, n); });
+  out.Commit();
   MetaInfo = meta;
   Progress(100);
   return true;

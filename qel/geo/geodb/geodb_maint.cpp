@@ -1,10 +1,10 @@
 // Garbage collection, the debug dump and the system information text.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include <qel/base/filesys/filesys_paths.h>
 #include <qel/geo/geodb/geodb.h>
+#include <qel/platform/streams/atomicfile.h>
 
 namespace QEL_GeoDB {
 
@@ -76,6 +76,9 @@ int64_t TGeoDB::GarbageCollection() {
     m.Sync();
   }
   detail::SyncDirectoryOf(base_);
+  // Readers opening now would pair an old file with a new one.
+  if (lock_.IsOpen() && !lock_.Lock(detail::TGdbLock::lsFiles, true, lock_timeout_))
+    Fail("GarbageCollection: readers keep the files (waited " + std::to_string(lock_timeout_) + " ms).");
   detail::RenameFile(newData, dataName);
   detail::RenameFile(newSummary, summaryName);
   detail::SyncDirectoryOf(base_);
@@ -83,14 +86,14 @@ int64_t TGeoDB::GarbageCollection() {
   // The open descriptors still name the old files.
   data_.Open(dataName, false);
   summary_.Open(summaryName, false);
+  if (lock_.IsOpen()) lock_.Unlock(detail::TGdbLock::lsFiles);
   table_ = std::move(table);
   Progress(100);
   return oldSize - at;
 }
 
 void TGeoDB::ExportDataDebug(const std::string& FileName) {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw QEL_platform::EInOutError(FileName + ": cannot create", QEL_platform::ioPathNotFound);
+  std::ostringstream out;
   out << "database\t" << base_ << "\nversion\t" << header_.DBVersion << "\nlast ItemID\t" << header_.Count
       << "\ndescription\t" << header_.Description.Str() << "\nrevision\t" << header_.Revision << "\nentries\t"
       << table_.size() << "\n";
@@ -104,7 +107,11 @@ void TGeoDB::ExportDataDebug(const std::string& FileName) {
         << r.DataOffset() << '\t' << r.DataSize << '\t' << int(r.Closed) << '\t' << int(r.Category) << '\t'
         << r.IntAttrib1 << '\t' << r.IntAttrib2 << '\t' << r.FloatAttrib << '\t' << r.DateTime << '\n';
   }
-  if (!out.flush()) throw QEL_platform::EInOutError(FileName + ": write failed", QEL_platform::ioWriteFailed);
+  try {
+    QEL_platform::WriteFileAtomically(FileName, out.str());
+  } catch (const QEL_platform::EStreamError& e) {
+    throw QEL_platform::EInOutError(e.Message(), QEL_platform::ioWriteFailed);
+  }
 }
 
 std::string ReadSystemInformation(const std::string& DBName) {

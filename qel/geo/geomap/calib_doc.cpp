@@ -6,6 +6,7 @@
 #include <qel/base/streams/streams.h>
 #include <qel/base/stringl/stringl_format.h>
 #include <qel/geo/geomap/calib.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/sysutils/sysutils.h>
 #include <qel/platform/system/system.h>
 
@@ -339,8 +340,9 @@ void TGeoCalibration::SaveCalDataAsXML(QEL_platform::TStream& Stream, const std:
 }
 
 void TGeoCalibration::SaveCalDataAsXML(const std::string& FileName, const std::string& DataID) {
-  QEL_platform::TFileStream f(FileName, QEL_platform::fmCreate);
+  QEL_platform::TAtomicFileStream f(FileName);
   WriteCalDataToStream(f, true, DataID);
+  f.Commit();
 }
 
 bool TGeoCalibration::LoadCalDataFromXML(QEL_platform::TStream& Stream, const std::string& DataID) {

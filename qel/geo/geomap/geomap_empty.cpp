@@ -10,6 +10,7 @@
 #include <qel/base/filesys/filesys_paths.h>
 #include <qel/geo/geomap/geomap.h>
 #include <qel/math/math1/math1_degrees.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_geomap {
@@ -134,8 +135,9 @@ void TGeoMap::CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, 
           LatLow + (LatHigh - LatLow) * (i - 1) / 2, LongLow + (LongHigh - LongLow) * (j - 1) / 2,
           Rnd((j - 1) * (Width - 60) / 2.0 + 30), Rnd((Height - 30) - (i - 1) * (Height - 60) / 2.0)};
   {
-    TFileStream f(calFile, fmCreate);
+    TAtomicFileStream f(calFile);
     WriteRawCalDataToStream(f, true, "QEL_geomap_caldata", d, cmBiquadraticPn);
+    f.Commit();
   }
   (void)LoadCalDataFromXML(calFile, "QEL_geomap_caldata");  // just written
 }

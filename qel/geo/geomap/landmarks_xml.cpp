@@ -12,6 +12,7 @@
 #include <qel/geo/geomap/geomap.h>
 #include <qel/geo/geomap/symbols.h>
 #include <qel/math/math1/math1_scan.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/sysutils/sysutils.h>
 
 namespace QEL_geomap {
@@ -194,8 +195,9 @@ void TGeoMap::WriteLandMarksToStream(TStream& Stream, bool Header, const std::st
 }
 
 void TGeoMap::SaveLandmarks(const std::string& FileName, const std::string& DataID) const {
-  TFileStream f(FileName, fmCreate);
+  TAtomicFileStream f(FileName);
   WriteLandMarksToStream(f, true, DataID);
+  f.Commit();
 }
 
 bool TGeoMap::ReadLandMarksFromStream(TStream& Stream, const std::string& DataID) {

@@ -5,6 +5,7 @@
 
 #include <qel/base/streams/streams_escape.h>
 #include <qel/base/stringl/stringl_case.h>
+#include <qel/platform/streams/atomicfile.h>
 
 namespace QEL_geomap {
 
@@ -69,8 +70,9 @@ void TSymbolRepository::WriteToStream(TStream& Stream, const std::string& DataID
 }
 
 void TSymbolRepository::StoreOnFile(const std::string& FileName, const std::string& DataID) const {
-  TFileStream f(FileName, fmCreate);
+  TAtomicFileStream f(FileName);
   WriteToStream(f, DataID);
+  f.Commit();
 }
 
 bool TSymbolRepository::ReadFromStream(TStream& Stream, const std::string& DataID) {

@@ -10,6 +10,7 @@
 #include <qel/math/datatable/datatable.h>
 #include <qel/math/datatable/records.h>
 #include <qel/platform/controls/clipboard.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/textfile/textfile_numbers.h>
 
 namespace QEL_datatable {
@@ -90,8 +91,7 @@ std::string TDataTable::CSVText(int32_t Precision, TCSVDelimiters Delimiter, boo
 void TDataTable::ExportAsCSV(const std::string& FileName, int32_t Precision, TCSVDelimiters Delimiter, bool ColNames,
                              bool RowNames, bool RowAttribs, bool QuoteAll) const {
   const std::string text = CSVText(Precision, Delimiter, ColNames, RowNames, RowAttribs, QuoteAll);
-  QEL_platform::TFileStream f(FileName, QEL_platform::fmCreate);
-  f.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  QEL_platform::WriteFileAtomically(FileName, text);
 }
 
 void TDataTable::ExportAsCSV(const std::string& FileName, int32_t Precision, TCSVDelimiters Delimiter, bool ColNames,
@@ -256,8 +256,7 @@ std::string TDataTable::ExportAsASC(const std::string& FileName, int32_t Precisi
     m.SetPosition(0);
     m.ReadBuffer(text.data(), m.Size());
     if (comment_.empty()) text.replace(0, text.find('\r'), "Exported by QEL TDataTable component: " + FileName);
-    QEL_platform::TFileStream f(FileName, QEL_platform::fmCreate);
-    f.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    QEL_platform::WriteFileAtomically(FileName, text);
   } catch (const QEL_platform::Exception& e) {
     return e.Message();
   }

@@ -12,6 +12,7 @@
 
 #include <qel/base/filesys/filesys_text.h>
 #include <qel/base/stringl/stringl_format.h>
+#include <qel/platform/streams/atomicfile.h>
 
 namespace QEL_math2 {
 
@@ -25,11 +26,12 @@ std::string TCurveFit::ExportAsASC(const std::string& FileName, const std::strin
   for (int32_t i = 1; i <= n_; ++i)
     text += QEL_stringl::strff(GetDataX(i), 1, Precision) + "\t" + QEL_stringl::strff(GetDataY(i), 1, Precision) +
             "\r\n";
-  std::FILE* f = std::fopen(FileName.c_str(), "wb");
-  if (!f) return std::strerror(errno);
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? "" : std::string("write error on ") + FileName;
+  try {
+    QEL_platform::WriteFileAtomically(FileName, text);
+  } catch (const QEL_platform::Exception& e) {
+    return e.Message();
+  }
+  return "";
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <qel/math/matrix/mat4d.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/system/system.h>
 
 namespace QEL_matrix {
@@ -149,8 +150,10 @@ bool TMat4D::SlotRange(int32_t& FirstSlot, int32_t& LastSlot, int32_t Available)
 bool TMat4D::SaveBinary(const std::string& FileName, int32_t FirstSlot, int32_t LastSlot) const {
   // An empty range must not even create the file.
   if (!SlotRange(FirstSlot, LastSlot, NrOfTimeSlots())) return false;
-  QEL_platform::TFileStream file(FileName, QEL_platform::fmCreate);
-  return SaveBinary(file, FirstSlot, LastSlot);
+  QEL_platform::TAtomicFileStream file(FileName);
+  if (!SaveBinary(file, FirstSlot, LastSlot)) return false;
+  file.Commit();
+  return true;
 }
 
 bool TMat4D::SaveBinary(TStream& Stream, int32_t FirstSlot, int32_t LastSlot) const {

@@ -10,6 +10,7 @@
 
 #include <qel/platform/graphics/graphics.h>
 #include <qel/platform/imaging/imaging.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
@@ -267,8 +268,7 @@ void TBitmap::SaveToFile(const std::string& FileName) const {
     jpeg.SaveToFile(FileName);
   } else if (ext == "bmp") {
     std::vector<uint8_t> v = EncodeBMP(*this);
-    TFileStream f(FileName, fmCreate);
-    f.WriteBuffer(v.data(), static_cast<int64_t>(v.size()));
+    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
   } else {
     // Writing a bitmap under a name that promises another format would
     // leave a file no viewer reads as what its name says.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <qel/platform/graphics/graphics.h>
+#include <qel/platform/streams/atomicfile.h>
 
 namespace QEL_platform {
 
@@ -26,8 +27,16 @@ void SavePNGToFile(const TBitmap& Bitmap, const std::string& FileName) {
       *p++ = uint8_t(GetBValue(row[x]));
     }
   }
-  if (!png_image_write_to_file(&image, FileName.c_str(), 0, rgb.data(), 0, nullptr))
+  // Encoded in memory first: the library's own file writer removes its
+  // output path when it fails, whatever that path was.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr))
     throw EInvalidGraphic("Cannot write PNG file " + FileName + ": " + image.message);
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
+    throw EInvalidGraphic("Cannot write PNG file " + FileName + ": " + image.message);
+  bytes.resize(size);
+  WriteFileAtomically(FileName, bytes);
 }
 
 void LoadPNGFromFile(TBitmap& Bitmap, const std::string& FileName) {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace QEL_platform {
 
@@ -170,23 +169,10 @@ void TAtomicFile::Discard() noexcept {
 
 // --- TAtomicFileStream
 
-namespace {
-
-// Keeps the file alive while the base class is built from its descriptor.
-std::unique_ptr<TAtomicFile> MakeAtomicFile(const std::string& FileName) {
-  return std::make_unique<TAtomicFile>(FileName);
-}
-
-}  // namespace
-
 TAtomicFileStream::TAtomicFileStream(const std::string& FileName)
-    : TAtomicFileStream(MakeAtomicFile(FileName).release()) {}
+    : file_(FileName), stream_(file_.WritePath(), fmOpenReadWrite) {}
 
-TAtomicFileStream::TAtomicFileStream(TAtomicFile* File) : TFileStream(File->Fd(), File->FileName()), file_(File) {}
-
-TAtomicFileStream::~TAtomicFileStream() { delete file_; }
-
-void TAtomicFileStream::Commit() { file_->Commit(); }
+void TAtomicFileStream::Commit() { file_.Commit(); }
 
 void WriteFileAtomically(const std::string& FileName, std::string_view Bytes) {
   TAtomicFile file(FileName);

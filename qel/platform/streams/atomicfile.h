@@ -51,6 +51,9 @@ class TAtomicFile {
   // committed or discarded.
   int Fd() const { return fd_; }
   const std::string& FileName() const { return name_; }
+  // The path the bytes go to until Commit: the temporary, or the target
+  // itself when it is written in place.
+  const std::string& WritePath() const { return temporary_.empty() ? target_ : temporary_; }
 
   // Writes Count bytes at the current position; raises EWriteError when the
   // system refuses any of them.
@@ -75,15 +78,20 @@ class TAtomicFile {
 // A TStream over a TAtomicFile: the replacement for TFileStream(Name,
 // fmCreate) in writers. Call Commit after the last write; destroyed without
 // Commit it leaves the target as it was.
-class TAtomicFileStream : public TFileStream {
+class TAtomicFileStream : public TStream {
  public:
   explicit TAtomicFileStream(const std::string& FileName);
-  ~TAtomicFileStream() override;
   void Commit();
 
+  int64_t Read(void* Buffer, int64_t Count) override { return stream_.Read(Buffer, Count); }
+  int64_t Write(const void* Buffer, int64_t Count) override { return stream_.Write(Buffer, Count); }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return stream_.Seek(Offset, Origin); }
+  int64_t Size() override { return stream_.Size(); }
+  void SetSize(int64_t NewSize) override { stream_.SetSize(NewSize); }
+
  private:
-  explicit TAtomicFileStream(TAtomicFile* File);
-  TAtomicFile* file_;  // owned; made before the base class borrows its descriptor
+  TAtomicFile file_;
+  TFileStream stream_;  // the file being written, opened by its own name
 };
 
 // The whole content in one call.

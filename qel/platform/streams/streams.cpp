@@ -155,7 +155,7 @@ TFileStream::TFileStream(const std::string& FileName, uint32_t Mode) : file_name
 }
 
 TFileStream::~TFileStream() {
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {

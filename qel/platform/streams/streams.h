@@ -81,13 +81,8 @@ class TFileStream : public TStream {
   void SetSize(int64_t NewSize) override;
   const std::string& FileName() const { return file_name_; }
 
- protected:
-  // A stream over a descriptor that someone else opened and will close.
-  TFileStream(int BorrowedFd, std::string FileName) : fd_(BorrowedFd), owns_fd_(false), file_name_(std::move(FileName)) {}
-
  private:
   int fd_ = -1;
-  bool owns_fd_ = true;
   std::string file_name_;
 };
 

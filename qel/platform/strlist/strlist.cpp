@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
@@ -99,8 +100,9 @@ void TStringList::LoadFromFile(const std::string& FileName) {
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-  TFileStream file(FileName, fmCreate);
+  TAtomicFileStream file(FileName);
   SaveToStream(file);
+  file.Commit();
 }
 
 void TStringList::Assign(const TPersistent* Source) {
