@@ -30,13 +30,16 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <qel/base/filesys/filesys_paths.h>
 #include <qel/geo/geodb/geodb.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -106,9 +109,20 @@ bool TakeKind(Args& args, uint32_t& mask) {
   return true;
 }
 
+// Opens the database; what the opening repaired is told on stderr.
 void Open(TGeoDB& db, const std::string& name, bool readOnly) {
   db.SetReadOnly(readOnly);
   db.SetGDBName(name);
+  for (const std::string& w : db.Warnings()) std::cerr << "qel geodb: warning: " << w << "\n";
+}
+
+// Changes go to a database that exists: a mistyped name must not become a
+// new, empty database.
+void OpenForChange(TGeoDB& db, const std::string& name) {
+  const std::string summary = QEL_filesys::StripExtension(name) + QEL_GeoDB::kSummaryExt;
+  if (!std::filesystem::is_regular_file(summary))
+    throw std::runtime_error(name + ": no such database (make it with 'qel geodb create')");
+  Open(db, name, false);
 }
 
 // --- Import -------------------------------------------------------------------
@@ -240,15 +254,13 @@ int ImportPolygons(TGeoDB& db, const std::string& source, const std::vector<std:
 }
 
 int Import(TGeoDB& db, const std::string& source, const TTownColumns& columns) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (source != "-") {
-    file.open(source, std::ios::binary);
-    if (!file) return Failure(source + ": cannot open");
-    in = &file;
-  }
   std::vector<std::string> lines;
-  for (std::string line; std::getline(*in, line);) lines.push_back(line);
+  try {
+    QEL_platform::TLineReader in(source);
+    for (std::string line; in.Next(line);) lines.push_back(line);
+  } catch (const QEL_platform::Exception& e) {
+    return Failure(e.what());
+  }
   auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !IsBlankOrComment(l); });
   int32_t added = 0;
   TgdbItem kind;
@@ -293,7 +305,7 @@ int AddTown(const Args& args) {
     return UsageError("geodb add-town FILE NAME LAT LON [ATTR]");
   if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return Failure("position out of range");
   TGeoDB db;
-  Open(db, args[1], false);
+  OpenForChange(db, args[1]);
   const int32_t entry = db.AddTown(args[2], NowAsDateTime(), attr, {float(lat), float(lon)}, 0, 0, 0);
   PrintItem(db, entry);
   return 0;
@@ -373,7 +385,7 @@ int Delete(const Args& args) {
   }
   if (ids.empty()) return UsageError("geodb delete FILE ID...");
   TGeoDB db;
-  Open(db, args[1], false);
+  OpenForChange(db, args[1]);
   int missing = 0;
   for (int32_t id : ids) {
     if (!db.DeleteData(db.SearchForItemID(id))) {
@@ -388,7 +400,7 @@ int Delete(const Args& args) {
 int Collect(const Args& args) {
   if (args.size() != 2) return UsageError("geodb gc FILE");
   TGeoDB db;
-  Open(db, args[1], false);
+  OpenForChange(db, args[1]);
   std::cout << db.GarbageCollection() << "\tbytes freed\n";
   return 0;
 }

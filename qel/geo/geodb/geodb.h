@@ -44,7 +44,26 @@
 // or beyond 4 GiB, or a BLOB of 2 GiB or more, is refused with EQELGeoDBError
 // before anything is written.
 //
-// Not thread-safe; two components on the same files are not coordinated.
+// Damage. A summary file whose length is no whole number of records has a
+// torn tail: the record of an addition that never finished. It is cut off
+// (when writing is allowed) and reported in Warnings(). A summary file that
+// holds fewer records than its item-ID index lists (more than the one a
+// deletion in progress explains) has lost committed items: opening raises
+// EQELGeoDBError naming the missing ItemIDs, unless RecoverDamage is set, in
+// which case the database opens with what is left and a warning.
+//
+// One writer at a time. Opening for writing takes an advisory lock (fcntl,
+// per open file description) on the lock file B.qelgdl and holds it until the
+// database is closed; a second writer, in this process or another, waits up
+// to LockTimeout milliseconds and then gets EQELGeoDBError. Readers
+// (ReadOnly) take no writer lock and never wait for one; every change is
+// committed by one write of a summary record, so a reader opening meanwhile
+// sees the database as it was before or after each change. Only the swap of
+// files at the end of a garbage collection excludes readers, for the moment
+// of the renames (a reader opening then waits, as long as LockTimeout). The
+// lock is released by the system when the process dies.
+//
+// Not thread-safe: one component is used by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +111,21 @@ class TGeoDB : public TComponent {
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool Value) { read_only_ = Value; }
 
+  // How long (milliseconds) an opening waits for another writer to close
+  // the database; default 10000.
+  int32_t LockTimeout() const { return lock_timeout_; }
+  void SetLockTimeout(int32_t Ms) { lock_timeout_ = Ms < 0 ? 0 : Ms; }
+  // Takes effect at the next opening: open a database that lost committed
+  // records (see Damage above) instead of refusing it.
+  bool RecoverDamage() const { return recover_; }
+  void SetRecoverDamage(bool Value) { recover_ = Value; }
+  // What the last opening found and repaired (a torn tail cut off, missing
+  // records accepted), one sentence each.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+  // With LazyWrite the index files are emptied at the first opportunity and
+  // written when it is switched off or the database is closed, so indexes
+  // on disk never claim items the summary lacks.
   bool LazyWrite() const { return lazy_; }
   // Switching it off saves all five indexes.
   void SetLazyWrite(bool Value);
@@ -309,6 +343,8 @@ class TGeoDB : public TComponent {
   void BuildIndexesFromTable();
   void SaveAllIndexes();
   void WriteHeader(const char* Operation);
+  void CheckAgainstIdIndex();
+  void EmptyIndexFiles();
 
   // The record and data block of an addition or replacement; SourceFile is
   // the BLOB source when not empty.
@@ -335,6 +371,10 @@ class TGeoDB : public TComponent {
   bool read_only_ = false;
   bool writable_ = false;  // the open database accepts changes
   bool lazy_ = false;
+  bool recover_ = false;
+  int32_t lock_timeout_ = 10000;
+  std::vector<std::string> warnings_;
+  detail::TGdbLock lock_;
   detail::TGdbFile summary_, data_, ix_files_[5];
   TgdbHeader header_{};
   std::vector<TgdbData> table_;

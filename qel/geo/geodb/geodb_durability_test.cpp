@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <qel/geo/geodb/geodb.h>
@@ -180,6 +181,69 @@ TEST(GeoDBDurability, EveryReopenHoldsWhatWasCommitted) {
       ASSERT_TRUE(Holds(db, model)) << "round " << round << " after operation " << done;
     }
   }
+}
+
+// Writers in several processes, each opening the database for every single
+// addition as a command-line tool does: none waits in vain, none loses an
+// item, and one killed in the middle costs at most its item in flight.
+TEST(GeoDBDurability, ConcurrentWritersLoseNothing) {
+  testing::TempDir dir;
+  const std::string name = dir / "shared";
+  constexpr int kWriters = 3, kAdds = 60;
+  pid_t children[kWriters];
+  int pipes[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    children[w] = fork();
+    ASSERT_GE(children[w], 0);
+    if (children[w] == 0) {
+      close(fds[0]);
+      try {
+        for (int k = 0; k < kAdds; ++k) {
+          TGeoDB db;
+          db.SetGDBName(name);
+          db.AddTown("w" + std::to_string(w) + "k" + std::to_string(k), 1, w, {float(k), float(w)}, 0, 0, 0);
+          db.SetGDBName("");
+          if (write(fds[1], &k, sizeof k) != sizeof k) _exit(3);
+        }
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    pipes[w] = fds[0];
+  }
+  // The last writer dies once it has made some progress.
+  int k, reported[kWriters] = {};
+  while (reported[kWriters - 1] < kAdds / 3 && read(pipes[kWriters - 1], &k, sizeof k) == sizeof k)
+    reported[kWriters - 1] = k + 1;
+  kill(children[kWriters - 1], SIGKILL);
+  for (int w = 0; w < kWriters; ++w) {
+    int status = 0;
+    waitpid(children[w], &status, 0);
+    if (w < kWriters - 1) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << w;
+    while (read(pipes[w], &k, sizeof k) == sizeof k) reported[w] = k + 1;
+    close(pipes[w]);
+  }
+  TGeoDB db;
+  db.SetReadOnly(true);
+  db.SetGDBName(name);
+  std::set<std::string> names;
+  std::set<int32_t> ids;
+  for (int32_t e = 1; e <= db.NumEntries(); ++e) {
+    names.insert(db.GetSumdata(e).Name.Str());
+    ids.insert(db.GetSumdata(e).ItemID);
+  }
+  EXPECT_EQ(ids.size(), size_t(db.NumEntries()));
+  for (int w = 0; w < kWriters; ++w)
+    for (int j = 0; j < reported[w]; ++j)
+      EXPECT_TRUE(names.count("w" + std::to_string(w) + "k" + std::to_string(j))) << "lost w" << w << "k" << j;
+  const int sure = reported[0] + reported[1] + reported[2];
+  EXPECT_EQ(reported[0] + reported[1], 2 * kAdds);
+  EXPECT_GE(db.NumEntries(), sure);
+  EXPECT_LE(db.NumEntries(), sure + 1);
 }
 
 }  // namespace

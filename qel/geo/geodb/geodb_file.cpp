@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +39,50 @@ bool TGdbFile::Open(const std::string& Name, bool ReadOnly) {
   fd_ = fd;
   name_ = Name;
   return created;
+}
+
+bool TGdbLock::Open(const std::string& Name, bool Create) {
+  Release();
+  int fd;
+  do {
+    fd = ::open(Name.c_str(), (Create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ENOENT && !Create) return false;
+  if (fd < 0) Raise(Name, "cannot open", errno);
+  fd_ = fd;
+  name_ = Name;
+  return true;
+}
+
+bool TGdbLock::Lock(TSlot Slot, bool Exclusive, int32_t TimeoutMs) {
+  struct flock fl {};
+  fl.l_type = Exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = Slot;
+  fl.l_len = 1;
+  // Polled rather than waited for: a blocking wait cannot time out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(TimeoutMs, 0));
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) Raise(name_, "cannot lock", errno);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void TGdbLock::Unlock(TSlot Slot) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = Slot;
+  fl.l_len = 1;
+  (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+void TGdbLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  name_.clear();
 }
 
 void TGdbFile::Close() {

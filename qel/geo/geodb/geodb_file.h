@@ -16,6 +16,8 @@ inline constexpr const char* kIndexExt[5] = {".qelgi0", ".qelgi1", ".qelgi2", ".
 // TGeoDB::GarbageCollection); the new files carry kCompactionExt.
 inline constexpr const char* kCompactionMarkerExt = ".qelgc";
 inline constexpr const char* kCompactionExt = ".gc";
+// The lock file of the writers (see TGeoDB): empty, never renamed or removed.
+inline constexpr const char* kLockExt = ".qelgdl";
 
 inline constexpr int64_t kRecordBytes = 120;
 inline constexpr int64_t kHeaderBytes = 260;
@@ -49,6 +51,33 @@ class TGdbFile {
   void WriteAt(const void* Buffer, int64_t Count, int64_t Offset);
   void Truncate(int64_t Size);
   void Sync();
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// Advisory locks on single bytes of the lock file, held per open file
+// description (so two components in one process exclude each other too) and
+// dropped by the system when the process dies.
+class TGdbLock {
+ public:
+  enum TSlot { lsWriter = 0, lsFiles = 1 };
+  TGdbLock() = default;
+  TGdbLock(const TGdbLock&) = delete;
+  TGdbLock& operator=(const TGdbLock&) = delete;
+  ~TGdbLock() { Release(); }
+
+  // Opens the lock file, creating it when Create; false when it is missing
+  // and may not be created (a database of readers only). EInOutError else.
+  bool Open(const std::string& Name, bool Create);
+  bool IsOpen() const { return fd_ >= 0; }
+  // Waits up to TimeoutMs milliseconds for the lock on Slot; false when
+  // another holder kept it that long.
+  bool Lock(TSlot Slot, bool Exclusive, int32_t TimeoutMs);
+  void Unlock(TSlot Slot);
+  // Closes the file, dropping every lock.
+  void Release();
 
  private:
   int fd_ = -1;

@@ -616,6 +616,70 @@ TEST(GeoDB, TornTailsAreIgnored) {
   EXPECT_EQ(db.GetLastItemID(), 4);
 }
 
+TEST(GeoDB, ASummaryShorterThanItsIndexIsReportedNotAbsorbed) {
+  TempDir dir;
+  MakeSample(dir / "s");
+  const auto index = ReadBytes(dir / "s.qelgi0");
+  auto sum = ReadBytes(dir / "s.qelgds");
+  sum.resize(120);  // three committed items gone
+  WriteBytes(dir / "s.qelgds", sum);
+  for (bool readOnly : {false, true}) {
+    TGeoDB db;
+    db.SetReadOnly(readOnly);
+    try {
+      db.SetGDBName(dir / "s");
+      ADD_FAILURE() << "a summary that lost items opened";
+    } catch (const EQELGeoDBError& e) {
+      EXPECT_NE(std::string(e.what()).find("3 items"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("ItemIDs 2, 3, 4"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(db.IsOpen());
+  }
+  EXPECT_EQ(FileSize(dir / "s.qelgds"), 120);
+  EXPECT_EQ(ReadBytes(dir / "s.qelgi0"), index);
+  // Asked to, the database opens with what is left, and says so.
+  TGeoDB db;
+  db.SetRecoverDamage(true);
+  db.SetGDBName(dir / "s");
+  EXPECT_EQ(db.NumEntries(), 1);
+  ASSERT_EQ(db.Warnings().size(), 1u);
+  EXPECT_NE(db.Warnings()[0].find("opened without them"), std::string::npos);
+  // A torn tail is only a warning.
+  db.SetGDBName("");
+  sum.insert(sum.end(), 50, 'x');
+  WriteBytes(dir / "s.qelgds", sum);
+  db.SetGDBName(dir / "s");
+  EXPECT_EQ(db.NumEntries(), 1);
+  ASSERT_FALSE(db.Warnings().empty());
+  EXPECT_NE(db.Warnings()[0].find("torn tail of 50 bytes cut off"), std::string::npos) << db.Warnings()[0];
+}
+
+TEST(GeoDB, OneWriterAtATimeReadersNeverWait) {
+  TempDir dir;
+  MakeSample(dir / "s");
+  TGeoDB writer;
+  writer.SetGDBName(dir / "s");
+  TGeoDB second;
+  second.SetLockTimeout(50);
+  try {
+    second.SetGDBName(dir / "s");
+    ADD_FAILURE() << "a second writer opened the database";
+  } catch (const EQELGeoDBError& e) {
+    EXPECT_NE(std::string(e.what()).find("another writer"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(second.IsOpen());
+  Town(writer, "e", 5, 5);
+  TGeoDB reader;
+  reader.SetReadOnly(true);
+  reader.SetLockTimeout(0);
+  reader.SetGDBName(dir / "s");
+  EXPECT_EQ(reader.NumEntries(), 5);
+  writer.SetGDBName("");
+  second.SetGDBName(dir / "s");
+  EXPECT_EQ(second.NumEntries(), 5);
+  EXPECT_EQ(second.GarbageCollection(), 0);  // the reader holds no lock that blocks the swap
+}
+
 TEST(GeoDB, DataBeyondTwoAndFourGiB) {
   TempDir dir;
   TGeoDB db;
