@@ -13,6 +13,7 @@
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/sysutils/sysutils.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -117,7 +118,8 @@ int ConvertPairs(const std::vector<std::string>& pairs, const std::function<bool
   }
   if (!pairs.empty() && !(pairs.size() == 1 && pairs[0] == "-")) return UsageError("calib: two numbers or none");
   std::string line;
-  while (std::getline(std::cin, line)) {
+  QEL_platform::TLineReader input("-");
+  while (input.Next(line)) {
     for (char& ch : line)
       if (ch == ',' || ch == '\t' || ch == '\r') ch = ' ';
     std::istringstream in(line);
@@ -263,7 +265,7 @@ int Fit(const TOptions& o) {
 
 int Run(const Args& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "help") {
-    std::cout << kHelp;
+    (args.empty() ? std::cerr : std::cout) << kHelp;
     return args.empty() ? 2 : 0;
   }
   TOptions o;
@@ -277,7 +279,7 @@ int Run(const Args& args) {
 }
 
 const CommandRegistrar calib_command({"calib", "calib show|px2geo|geo2px|fit ...",
-                                      "map calibrations: show, convert pixels and positions, fit", Run});
+                                      "map calibrations: show, convert pixels and positions, fit", Run, kHelp});
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 
 #include <qel/geo/geobasics/geobasics.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -124,8 +125,6 @@ using TConvert = std::function<bool(const TFields& fields, TOutput& out, std::st
 
 // Converts each line of standard input; returns the exit status.
 int ConvertStdin(const std::string& sub, const TConvert& convert, TOutput& out) {
-  std::vector<char> block(1 << 20);
-  std::string carry;
   TFields fields;
   std::string error;
   long lineNumber = 0;
@@ -146,28 +145,13 @@ int ConvertStdin(const std::string& sub, const TConvert& convert, TOutput& out) 
     }
     out.EndLine();
   };
-  for (;;) {
-    const ssize_t n = read(STDIN_FILENO, block.data(), block.size());
-    if (n < 0) {
-      std::cerr << "qel geo " << sub << ": cannot read standard input: " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    if (n == 0) break;
-    std::string_view data(block.data(), static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl = data.find('\n'); nl != std::string_view::npos; nl = data.find('\n', start)) {
-      if (!carry.empty()) {
-        carry.append(data.substr(start, nl - start));
-        handle(carry);
-        carry.clear();
-      } else {
-        handle(data.substr(start, nl - start));
-      }
-      start = nl + 1;
-    }
-    carry.append(data.substr(start));
+  try {
+    QEL_platform::TLineReader in("-");
+    for (std::string line; in.Next(line);) handle(line);
+  } catch (const QEL_platform::Exception& e) {
+    std::cerr << "qel geo " << sub << ": " << e.what() << "\n";
+    return 1;
   }
-  if (!carry.empty()) handle(carry);
   return status;
 }
 
@@ -534,7 +518,7 @@ int RunGeo(const Args& args) {
 }
 
 const CommandRegistrar geo_command({"geo", "geo SUBCOMMAND [ARGS]",
-                                    "geodesy: UTM/UPS, zones, datum shifts, ECEF, tables ('qel geo help')", RunGeo});
+                                    "geodesy: UTM/UPS, zones, datum shifts, ECEF, tables", RunGeo, kHelp});
 
 }  // namespace
 

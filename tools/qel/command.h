@@ -18,6 +18,9 @@ struct Command {
   std::string summary;  // one line for "qel help"
   // Returns the process exit code; prints its own output and errors.
   std::function<int(const Args& args)> run;
+  // The full help, when the usage line cannot say it all: 'qel help NAME'
+  // prints it after the usage and summary.
+  std::string help = {};
 };
 
 const std::vector<Command>& Commands();

@@ -1,5 +1,8 @@
 // qel: the command-line face of the library.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include <qel/base/qelbase/qelbase.h>
@@ -53,6 +56,7 @@ int PrintHelp(const Args& args) {
       if (c.name == args[0]) {
         std::cout << Wrapped("usage: qel " + c.usage, 4, kColumns) << "\n  " << Wrapped(c.summary, 2, kColumns)
                   << "\n";
+        if (!c.help.empty()) std::cout << "\n" << c.help;
         return 0;
       }
     return UsageError("no command '" + args[0] + "'");
@@ -92,22 +96,48 @@ const std::vector<Command>& Commands() {
 
 CommandRegistrar::CommandRegistrar(Command command) { Registry().push_back(std::move(command)); }
 
-int UsageError(const std::string& message) {
+namespace {
+
+// The one shape of every message: "qel CMD: text". A text that already
+// starts with the command's name ("CMD: ..." or "CMD SUB: ...") keeps only
+// what follows the name, so no message names the command twice.
+void PrintMessage(const std::string& message) {
   const std::string& name = CurrentCommand();
   if (name.empty()) {
     std::cerr << "qel: " << message << "\n";
-  } else {
-    // Messages that already begin with the command's name keep the rest.
-    std::string text = message;
-    if (text.starts_with(name + ": ")) text = text.substr(name.size() + 2);
-    std::cerr << "qel " << name << ": " << text << "\n";
+    return;
   }
+  std::string text = message;
+  if (text.starts_with(name + ": ")) text = text.substr(name.size() + 2);
+  else if (text.starts_with(name + " ") && text.find(": ") != std::string::npos &&
+           text.find(' ', name.size() + 1) > text.find(": "))
+    text = text.substr(name.size() + 1);
+  std::cerr << "qel " << name << ": " << text << "\n";
+}
+
+}  // namespace
+
+int UsageError(const std::string& message) {
+  PrintMessage(message);
   return 2;
 }
 
 int Fail(const std::string& message) {
-  std::cerr << "qel " << (CurrentCommand().empty() ? std::string("") : CurrentCommand()) << ": " << message << "\n";
+  PrintMessage(message);
   return 1;
+}
+
+// Results that never reached their reader are a failure, whatever the
+// command thought: the last buffered bytes are written here, so this is the
+// one place that can tell.
+int FinishOutput(int Status) {
+  std::cout.flush();
+  errno = 0;
+  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+  if (!failed) return Status;
+  const int err = errno != 0 ? errno : EIO;
+  std::cerr << "qel " << CurrentCommand() << ": cannot write standard output: " << std::strerror(err) << "\n";
+  return Status == 0 ? 1 : Status;
 }
 
 }  // namespace qel_tool
@@ -125,12 +155,13 @@ int main(int argc, char** argv) {
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
     CurrentCommand() = name;
+    int status;
     try {
-      return c.run(args);
+      status = c.run(args);
     } catch (const std::exception& e) {
-      std::cerr << "qel " << name << ": " << e.what() << "\n";
-      return 1;
+      status = Fail(e.what());
     }
+    return FinishOutput(status);
   }
   return UsageError("unknown command '" + name + "' (try 'qel help')");
 }
