@@ -1,5 +1,6 @@
 // The tag reader on arbitrary bytes: it must end, stay inside the input,
 // always advance and return an index of its list.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,11 @@
 using namespace QEL_streams;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // Text up to the first NUL byte, which ends every reader (see
+  // fuzz_tags_binary for what follows it).
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  bytes.resize(std::min(bytes.find('\0'), bytes.size()));
+  size = bytes.size();
   QEL_platform::TStringStream s(bytes);
   const TTagList tags = {"posxy", "caption", "font", "/obj", "dummy"};
   std::string attrs, contents, sattrs, scontents;

@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <qel/geo/geoatlas/geoatlas.h>
+#include <qel/platform/imaging/imaging.h>
+#include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -40,20 +44,17 @@ bool ParseNumber(const std::string& s, double& v) {
 // lines and lines starting with '#' are skipped; relative names are taken
 // from the list's directory). Failed entries are reported and left out.
 bool RegisterList(const std::string& List, QEL_geoatlas::TGeoAtlas& Atlas) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
   fs::path base;
-  if (List != "-") {
-    file.open(List, std::ios::binary);
-    if (!file) {
-      Fail("cannot read " + List);
-      return false;
-    }
-    in = &file;
-    base = fs::path(List).parent_path();
+  if (List != "-") base = fs::path(List).parent_path();
+  std::unique_ptr<QEL_platform::TLineReader> in;
+  try {
+    in = std::make_unique<QEL_platform::TLineReader>(List);
+  } catch (const QEL_platform::Exception& e) {
+    Fail(e.what());
+    return false;
   }
   std::string line;
-  for (int n = 1; std::getline(*in, line); ++n) {
+  for (int n = 1; in->Next(line); ++n) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     size_t s = 0;
     while (s < line.size() && (line[s] == ' ' || line[s] == '\t')) ++s;
@@ -201,8 +202,16 @@ int Cut(const Args& args) {
     TGeoCalibration result;
     result.SetImageSize(w, h);
     result.Assign(d, keep);
-    result.SaveCalDataAsXML(out.string(), "");
-    piece.SaveToFile((out.parent_path() / d.MapName).string());
+    // Both files are made before either replaces anything, so a failure
+    // leaves neither behind.
+    QEL_platform::TJPEGImage jpeg;
+    jpeg.Assign(&piece);
+    QEL_platform::TAtomicFileStream image((out.parent_path() / d.MapName).string());
+    QEL_platform::TAtomicFileStream calibration(out.string());
+    jpeg.SaveToStream(image);
+    result.WriteCalDataToStream(calibration, true, "");
+    image.Commit();
+    calibration.Commit();
     std::cout << out.string() << "\t" << w << "\t" << h << "\t" << ShortestStr(result.Data().Resolution) << "\n";
   } catch (const std::exception& e) {
     return Fail(e.what());

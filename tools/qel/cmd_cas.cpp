@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <qel/chem/cdata/cdata.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -46,8 +47,9 @@ int Run(const Args& args) {
   int status = 0;
   for (const auto& a : args) {
     if (a == "-") {
-      for (std::string line; std::getline(std::cin, line);)
-        if (line.find_first_not_of(" \t\r") != std::string::npos) status |= Check(line);
+      QEL_platform::TLineReader in("-");
+      for (std::string line; in.Next(line);)
+        if (line.find_first_not_of(" \t") != std::string::npos) status |= Check(line);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       return UsageError("cas: unknown option '" + a + "'");
     } else {

@@ -12,6 +12,7 @@
 #include <qel/math/math1/math1.h>
 #include <qel/platform/graphics/graphics.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -37,10 +38,9 @@ std::vector<std::string> Formulas(const std::vector<std::string>& args) {
       texts.push_back(a);
       continue;
     }
-    for (std::string line; std::getline(std::cin, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    QEL_platform::TLineReader in("-");
+    for (std::string line; in.Next(line);)
       if (line.find_first_not_of(" \t") != std::string::npos) texts.push_back(line);
-    }
   }
   return texts;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <qel/base/stringl/grep.h>
+#include <qel/platform/textfile/linereader.h>
 #include "command.h"
 
 namespace qel_tool {
@@ -17,15 +18,13 @@ namespace qel_tool {
 namespace {
 
 // Prints the matching lines of one input; returns the number printed.
-long GrepStream(QEL_stringl::TGrep& grep, std::istream& in, const std::string& name) {
-  long matches = 0, number = 0;
+long GrepStream(QEL_stringl::TGrep& grep, QEL_platform::TLineReader& in) {
+  long matches = 0;
   std::string line;
   int32_t pos = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (in.Next(line)) {
     if (grep.MatchString(line, pos)) {
-      std::cout << name << ':' << number << ':' << line << '\n';
+      std::cout << in.Name() << ':' << in.LineNumber() << ':' << line << '\n';
       ++matches;
     }
   }
@@ -60,18 +59,14 @@ int Run(const Args& args) {
   long matches = 0;
   bool trouble = false;
   for (const auto& name : files) {
-    if (name == "-") {
-      matches += GrepStream(grep, std::cin, "(standard input)");
-      continue;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
+    try {
+      QEL_platform::TLineReader in(name);
+      matches += GrepStream(grep, in);
+    } catch (const QEL_platform::Exception& e) {
       std::cout.flush();
-      std::cerr << "qel grep: " << name << ": cannot open\n";
+      std::cerr << "qel grep: " << e.what() << "\n";
       trouble = true;
-      continue;
     }
-    matches += GrepStream(grep, in, name);
   }
   return matches > 0 && !trouble ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <qel/math/datatable/numtable.h>
 #include <qel/math/datatable/records.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/textfile/linereader.h>
 #include <qel/math/matrix/decomp.h>
 #include <qel/math/matrix/matrix.h>
 #include <qel/platform/sysutils/sysutils.h>
@@ -40,26 +41,32 @@ using QEL_platform::ShortestStr;
 // first line of two whole numbers C and R, then exactly R lines of C cells.
 bool LooksLikeStoredMatrix(const std::string& FileName) {
   if (FileName == "-") return false;
-  std::ifstream in(FileName);
   std::string line;
   std::vector<size_t> cells;
   long long c = -1, r = -1;
-  while (cells.size() < 2'000'000 && std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string w;
-    size_t n = 0;
-    while (words >> w) {
-      if (cells.empty() && n < 2) {
-        char* end = nullptr;
-        const long long v = std::strtoll(w.c_str(), &end, 10);
-        if (*end != 0 || v < 0) return false;
-        (n == 0 ? c : r) = v;
+  bool complete = false;
+  try {
+    // Whatever this reader refuses, the table reader reports better.
+    QEL_platform::TLineReader in(FileName);
+    while (cells.size() < 2'000'000 && !(complete = !in.Next(line))) {
+      std::istringstream words(line);
+      std::string w;
+      size_t n = 0;
+      while (words >> w) {
+        if (cells.empty() && n < 2) {
+          char* end = nullptr;
+          const long long v = std::strtoll(w.c_str(), &end, 10);
+          if (*end != 0 || v < 0) return false;
+          (n == 0 ? c : r) = v;
+        }
+        ++n;
       }
-      ++n;
+      if (n > 0) cells.push_back(n);
     }
-    if (n > 0) cells.push_back(n);
+  } catch (const QEL_platform::Exception&) {
+    return false;
   }
-  if (cells.empty() || cells[0] != 2 || !in.eof() || static_cast<long long>(cells.size()) != r + 1) return false;
+  if (cells.empty() || cells[0] != 2 || !complete || static_cast<long long>(cells.size()) != r + 1) return false;
   for (size_t i = 1; i < cells.size(); ++i)
     if (static_cast<long long>(cells[i]) != c) return false;
   return true;

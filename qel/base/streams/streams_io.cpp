@@ -25,9 +25,13 @@ void TStreamBytes::Release() {
 bool TStreamBytes::Fill() {
   // Cleared first: a Read that raises must leave nothing to give back.
   next_ = filled_ = 0;
+  const bool atStart = !binary_ && !filled_once_ && stream_.Position() == 0;
+  filled_once_ = true;
   filled_ = stream_.Read(buffer_, sizeof buffer_);
   if (filled_ < 0) filled_ = 0;
-  return filled_ > 0;
+  // A UTF-8 byte order mark at the start of a text is no part of it.
+  if (atStart && filled_ >= 3 && buffer_[0] == 0xEF && buffer_[1] == 0xBB && buffer_[2] == 0xBF) next_ = 3;
+  return filled_ > next_;
 }
 
 void WriteStringStream(TStream& Stream, const std::string& Text) {
@@ -107,7 +111,7 @@ std::string StreamAsString(TStream& Stream) {
 }
 
 bool FindInStream(TStream& Stream, uint8_t Value) {
-  TStreamBytes in(Stream);
+  TStreamBytes in(Stream, true);
   for (int c; (c = in.Next()) >= 0;)
     if (c == Value) {
       in.Release();

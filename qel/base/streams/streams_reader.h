@@ -1,6 +1,11 @@
 // Byte sources for the readers of this module.
 //
-// TByteSource hands out one byte at a time (-1 at the end). TStreamBytes reads
+// TByteSource hands out one byte at a time (-1 at the end). The readers of
+// files and streams read text: a NUL byte ends the text as the end of the
+// input does and is never consumed, so binary input (/dev/zero, an image
+// given for a document) stops every reader at once and every later read at
+// the same place. A UTF-8 byte order mark at the start of a stream is skipped.
+// TStreamBytes reads
 // a stream in blocks and, on Release (or destruction), moves the stream back
 // to just after the last byte handed out, so the caller sees a stream read
 // byte by byte at block-read speed. TStringBytes reads a string from a 1-based
@@ -25,13 +30,15 @@ class TByteSource {
 
 class TStreamBytes : public TByteSource {
  public:
-  explicit TStreamBytes(QEL_platform::TStream& Stream) : stream_(Stream) {}
+  // Binary: hand out NUL bytes too (for searches of any byte value).
+  explicit TStreamBytes(QEL_platform::TStream& Stream, bool Binary = false) : stream_(Stream), binary_(Binary) {}
   ~TStreamBytes() override;
   TStreamBytes(const TStreamBytes&) = delete;
   TStreamBytes& operator=(const TStreamBytes&) = delete;
 
   int Next() override {
     if (next_ == filled_ && !Fill()) return -1;
+    if (buffer_[next_] == 0 && !binary_) return -1;
     return buffer_[next_++];
   }
   void Unget() override { --next_; }
@@ -41,6 +48,8 @@ class TStreamBytes : public TByteSource {
  private:
   bool Fill();
   QEL_platform::TStream& stream_;
+  bool binary_;
+  bool filled_once_ = false;  // a byte order mark is looked for at the start only
   uint8_t buffer_[256];
   int64_t next_ = 0, filled_ = 0;
 };

@@ -8,10 +8,13 @@ int TTextFileBytes::Next() {
     pending_ = -1;
     return last_;
   }
-  if (file_.Eof()) return last_ = -1;
+  if (file_.Eof() || nul_) return last_ = -1;
   char c;
   file_.Read(c);
-  return last_ = static_cast<unsigned char>(c);
+  // Binary input ends the text (see TByteSource); the file cannot give the
+  // byte back, so the source remembers it.
+  if (c == 0) nul_ = true;
+  return last_ = nul_ ? -1 : static_cast<unsigned char>(c);
 }
 
 int ReadNextTagInTextFile(QEL_platform::TTextFile& File, const TTagList& TagList, std::string& Attributes,

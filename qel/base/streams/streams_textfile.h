@@ -37,6 +37,7 @@ class TTextFileBytes : public TByteSource {
  private:
   QEL_platform::TTextFile& file_;
   int last_ = -1, pending_ = -1;
+  bool nul_ = false;
 };
 
 }  // namespace QEL_streams

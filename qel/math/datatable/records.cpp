@@ -181,6 +181,11 @@ void TRecordReader::ReadPlain(std::string& Cell, int Column) {
 
 bool TRecordReader::Next() {
   count_ = 0;
+  if (!started_) {
+    // A byte order mark is no part of the first cell.
+    started_ = true;
+    if (Ensure(3) && std::memcmp(buffer_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+  }
   // Skip lines that hold nothing but blanks or a comment.
   while (true) {
     SkipBlanks();

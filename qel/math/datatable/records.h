@@ -8,7 +8,8 @@
 // one quote, and separators and line breaks inside it are text (kept verbatim,
 // CR LF included). Unquoted cells lose their leading and trailing blanks; a
 // quote inside an unquoted cell is an ordinary character. Lines end at LF,
-// CR LF or a lone CR; lines holding only blanks are skipped; with Comments on,
+// CR LF or a lone CR; a UTF-8 byte order mark at the start is skipped;
+// lines holding only blanks are skipped; with Comments on,
 // "#" outside quotes starts a comment that runs to the end of the line.
 //
 // A separator of 0 is detected from the first record that is not a comment:
@@ -87,6 +88,7 @@ class TRecordReader {
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
+  bool started_ = false;  // the byte order mark is looked for once
   char separator_ = 0;
   int64_t line_ = 1, record_line_ = 0;
   int count_ = 0;

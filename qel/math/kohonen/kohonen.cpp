@@ -79,7 +79,10 @@ double TKohonen::LearningRate(int32_t Step) const {
 }
 
 void TKohonen::WindowRadii(int32_t R, int32_t& Rx, int32_t& Ry) const {
-  Rx = Ry = std::max(R, 0);
+  // No window needs to reach beyond the map: a huge radius costs no more
+  // than one that covers it.
+  Rx = std::clamp(R, 0, std::max(sizeX_ - 1, 0));
+  Ry = std::clamp(R, 0, std::max(sizeY_ - 1, 0));
   if (Cyclic) {
     if (Rx >= sizeX_ / 2) Rx = std::max(sizeX_ / 2 - 1, 0);
     if (Ry >= sizeY_ / 2) Ry = std::max(sizeY_ / 2 - 1, 0);

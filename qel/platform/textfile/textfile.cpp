@@ -83,7 +83,12 @@ void TTextFile::Open(Mode NewMode, int Flags, int StandardFd) {
   mode_ = NewMode;
 }
 
-void TTextFile::Reset() { Open(Mode::Input, O_RDONLY, STDIN_FILENO); }
+void TTextFile::Reset() {
+  Open(Mode::Input, O_RDONLY, STDIN_FILENO);
+  // A UTF-8 byte order mark says how the text is encoded; it is no text.
+  if (Peek() == 0xEF && in_end_ - in_pos_ >= 3 && std::memcmp(buffer_.get() + in_pos_, "\xEF\xBB\xBF", 3) == 0)
+    in_pos_ += 3;
+}
 void TTextFile::Rewrite() {
   if (!assigned_ || name_.empty()) {
     Open(Mode::Output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);

@@ -6,6 +6,8 @@
 // character or a number costs no system call; files of any size and pipes work,
 // and the reader stops at the end without blocking on further data.
 //
+// Reset skips a UTF-8 byte order mark at the start of the file.
+//
 // Lines. Writeln ends a line with CR LF. On input a line ends at CR, at CR LF,
 // and at a lone LF (files written on Unix-like systems); SetLoneLFEndsLine
 // (false) makes a lone LF an ordinary character for callers that must tell the
