@@ -189,5 +189,103 @@ check "mol layout refuses six structures for one molfile" test $rc = 1
 "$qel" mol layout "$data/cstruct/small.sdf" "$tmp/out.png" 2>/dev/null; rc=$?
 check "mol layout refuses other formats with 2" test $rc = 2
 
+# Results that cannot be written are a failure, and a failed write never
+# loses what a file held or removes what the command did not create.
+"$qel" roman 5 >/dev/full 2>"$tmp/err"; rc=$?
+check "output to a full device exits 1" test $rc = 1
+check "output to a full device says so" grep -q '^qel roman: cannot write standard output' "$tmp/err"
+"$qel" help >/dev/full 2>/dev/null; rc=$?
+check "help to a full device exits 1" test $rc = 1
+printf 'precious\n' >"$tmp/keep.sdf"
+"$qel" mol convert "$tmp" "$tmp/keep.sdf" 2>/dev/null; rc=$?
+check "mol convert of a directory fails" test $rc != 0
+check "mol convert of a directory keeps its output" test "$(cat "$tmp/keep.sdf")" = precious
+"$qel" mol convert "$tmp/bad.mcx" "$tmp/keep.sdf" 2>"$tmp/err"; rc=$?
+check "mol convert with a bad record exits 1" test $rc = 1
+check "mol convert with a bad record keeps its output" test "$(cat "$tmp/keep.sdf")" = precious
+ln -s /dev/full "$tmp/full.png"
+"$qel" marks "$tmp/full.png" 2>"$tmp/err"; rc=$?
+check "a picture to a full device exits 1" test $rc = 1
+check "a picture to a full device keeps the link" test -L "$tmp/full.png"
+check "a failed write names the command" grep -q '^qel marks: ' "$tmp/err"
+printf 'precious\n' >"$tmp/keep.png"
+(trap '' XFSZ; ulimit -f 1; "$qel" marks "$tmp/keep.png" 2>/dev/null); rc=$?
+check "a picture beyond the size limit exits 1" test $rc = 1
+check "a picture beyond the size limit keeps the old file" test "$(cat "$tmp/keep.png")" = precious
+check "a failed write leaves no temporary" test "$(ls -A "$tmp" | grep -c '\.tmp$')" = 0
+ln -s /dev/full "$tmp/cut.jpg"
+"$qel" atlas cut "$tmp/sheet.xml" 10 0 0 10 "$tmp/cut.xml" >/dev/null 2>&1; rc=$?
+check "atlas cut that cannot write its image exits 1" test $rc = 1
+check "atlas cut that failed leaves no calibration" test ! -e "$tmp/cut.xml"
+
+# geodb: changes need an existing database; writers take turns.
+"$qel" geodb add-town "$tmp/nodb" Bern 46.95 7.45 2>"$tmp/err"; rc=$?
+check "geodb add-town on a missing database exits 1" test $rc = 1
+check "geodb add-town on a missing database creates nothing" test -z "$(ls "$tmp" | grep '^nodb')"
+check "geodb names the missing database" grep -q '^qel geodb: .*no such database' "$tmp/err"
+for sub in "gc" "delete 1"; do
+  "$qel" geodb $sub "$tmp/nodb" 2>/dev/null; rc=$?
+  check "geodb $sub on a missing database exits 1" test $rc = 1
+done
+"$qel" geodb create "$tmp/towns" >/dev/null
+for w in 1 2; do
+  (for i in $(seq 1 15); do "$qel" geodb add-town "$tmp/towns" "w${w}t$i" 1 2 >/dev/null || echo fail; done) \
+    >"$tmp/writer$w" &
+done
+wait
+check "concurrent writers all succeed" test ! -s "$tmp/writer1" -a ! -s "$tmp/writer2"
+check "concurrent writers lose no town" test "$("$qel" geodb list "$tmp/towns" | wc -l)" = 30
+
+# The argument layer: numbers whole or refused, ranges checked, one shape.
+cd "$tmp" || exit 1
+for bad in "marks --scale 3x out.png" "marks --scale 17 out.png" "marks out.png --scale" "marks --bogus out.png" \
+  "fit --poly 3x s.csv" "test --alpha 0.05junk s.csv" "cpu --delay ''" "cpu --delay" \
+  "map render sheet.xml m.png --size 100x80junk" "som train --radius 2.5 s.csv o.xml"; do
+  eval "\"\$qel\" $bad" >/dev/null 2>"$tmp/err"; rc=$?
+  check "$bad exits 2" test $rc = 2
+  check "$bad names the command once" test "$(grep -c "^qel $(echo "$bad" | cut -d' ' -f1): " "$tmp/err")" = 1
+done
+check "marks --scale writes no file named after an option" test ! -e "$tmp/--scale" -a ! -e "$tmp/out.png"
+"$qel" marks --bogus out.png 2>"$tmp/err"
+check "an unknown option is named" grep -q "unknown option '--bogus'" "$tmp/err"
+"$qel" marks out.png --scale 2>"$tmp/err"
+check "a missing value is named" grep -q -- '--scale needs a value (missing)' "$tmp/err"
+"$qel" marks --scale=2 "$tmp/m2.png" >/dev/null; rc=$?
+check "marks --scale=2 exits 0" test $rc = 0 -a -s "$tmp/m2.png"
+cd - >/dev/null || exit 1
+printf 'a,b\n1,2\n3,1\n2,2\n5,4\n' >"$tmp/som.csv"
+timeout 60 "$qel" som train --size 3x2 --steps 2 --radius 2000000000 "$tmp/som.csv" "$tmp/som.xml" 2>/dev/null; rc=$?
+check "som with a huge radius finishes" test $rc = 0 -a -s "$tmp/som.xml"
+"$qel" calib 2>"$tmp/err" >"$tmp/out"; rc=$?
+check "calib without arguments prints its usage on stderr" test $rc = 2 -a ! -s "$tmp/out" -a -s "$tmp/err"
+for c in calib geo; do
+  "$qel" help $c >"$tmp/out"
+  check "help $c shows the full help" test "$(wc -l <"$tmp/out")" -gt 5
+done
+"$qel" help marks >"$tmp/out"
+check "help marks lists its options" grep -q -- '--scale N' "$tmp/out"
+"$qel" --completion >"$tmp/qel.bash"
+check "completion script is valid bash" bash -n "$tmp/qel.bash"
+check "completion knows the options of marks" grep -q 'marks) opts="--scale"' "$tmp/qel.bash"
+
+# Readers: endless lines, binary input, directories and byte order marks.
+for cmd in "grep x" "formula" "cas" "geo latlon"; do
+  head -c 3000000 /dev/zero | tr '\0' 'a' | timeout 20 "$qel" $cmd - >/dev/null 2>"$tmp/err"; rc=$?
+  check "$cmd - refuses an endless line" test $rc = 1
+  check "$cmd - says the line is too long" grep -q 'line 1: longer than' "$tmp/err"
+done
+timeout 20 "$qel" grep x /dev/zero >/dev/null 2>"$tmp/err"; rc=$?
+check "grep refuses binary input at once" test $rc = 1
+check "grep names binary input" grep -q 'binary input' "$tmp/err"
+timeout 20 "$qel" calib show /dev/zero >/dev/null 2>&1; rc=$?
+check "calib show ends on /dev/zero" test $rc = 1
+"$qel" grep x "$tmp" 2>"$tmp/err"; rc=$?
+check "grep refuses a directory with a message" test $rc = 1 -a -s "$tmp/err"
+printf '\357\273\277x,y\n1,2\n2,4\n3,6\n' >"$tmp/bom.csv"
+"$qel" stats --tsv --column x "$tmp/bom.csv" >"$tmp/out"; rc=$?
+check "a byte order mark does not stay in the first name" test $rc = 0
+printf '\357\273\277abc\n' | "$qel" grep '^abc' >/dev/null; rc=$?
+check "grep skips a byte order mark" test $rc = 0
+
 echo "$passed passed, $failed failed"
 test $failed = 0

@@ -19,6 +19,7 @@
 #include <qel/platform/system/system.h>
 #include <qel/platform/textfile/linereader.h>
 #include "command.h"
+#include "options.h"
 
 namespace qel_tool {
 
@@ -88,8 +89,7 @@ int Render(const Args& args) {
     if (a == "--resolution" && i + 1 < args.size()) {
       if (!ParseNumber(args[++i], res) || res <= 0) return UsageError("--resolution wants a positive number");
     } else if (a == "--size" && i + 1 < args.size()) {
-      if (std::sscanf(args[++i].c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 10000 || h > 10000)
-        return UsageError("--size wants WxH");
+      ReadSize(args[++i], 1, 10000, w, h, "--size");
     } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.') {
       return UsageError("unknown option " + a);
     } else if (nrest < 4) {

@@ -8,6 +8,7 @@
 
 #include <qel/base/cpuid/cpuid.h>
 #include "command.h"
+#include "options.h"
 
 namespace qel_tool {
 
@@ -40,10 +41,7 @@ int Run(const Args& args) {
   uint32_t delay = 100;
   for (size_t k = 0; k < args.size(); ++k) {
     if (args[k] == "--delay" && k + 1 < args.size()) {
-      char* end = nullptr;
-      unsigned long v = std::strtoul(args[++k].c_str(), &end, 10);
-      if (*end != 0 || v > 10000) return UsageError("cpu: --delay takes 0..10000 milliseconds");
-      delay = uint32_t(v);
+      delay = static_cast<uint32_t>(ReadInt(args[++k], 0, 10000, "--delay"));
     } else {
       return UsageError("cpu: unknown argument '" + args[k] + "'");
     }

@@ -13,6 +13,7 @@
 #include <qel/math/fit/curvefit.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
+#include "options.h"
 #include "numcolumns.h"
 
 namespace qel_tool {
@@ -151,13 +152,8 @@ int Run(const Args& args) {
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& a = args[k];
     if (a == "--poly" || a == "--cpoly") {
-      if (k + 1 >= args.size()) return UsageError("fit: " + a + " needs a degree");
-      try {
-        order = std::stoi(args[++k]);
-      } catch (...) {
-        order = -1;
-      }
-      if (order < 0 || order > 30) return UsageError("fit: the degree must be 0 to 30");
+      if (k + 1 >= args.size()) return UsageError("fit: " + a + " needs a degree (missing)");
+      order = static_cast<int>(ReadInt(args[++k], 0, 30, a));
       kind = a;
     } else if (a == "--png") {
       if (k + 1 >= args.size()) return UsageError("fit: --png needs an output file");

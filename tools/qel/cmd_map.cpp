@@ -9,6 +9,7 @@
 #include <qel/geo/geomap/geomap.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
+#include "options.h"
 #include "map_options.h"
 
 namespace qel_tool {
@@ -28,8 +29,7 @@ int Render(const Args& args) {
     if (taken < 0) return UsageError(error);
     if (taken > 0) continue;
     if (a == "--size" && i + 1 < args.size()) {
-      if (std::sscanf(args[++i].c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 20000 || h > 20000)
-        return UsageError("--size wants WxH");
+      ReadSize(args[++i], 1, 20000, w, h, "--size");
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       return UsageError("unknown option " + a);
     } else if (calib.empty()) {

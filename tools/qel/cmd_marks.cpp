@@ -7,6 +7,7 @@
 #include <qel/base/qelbase/drawing.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
+#include "options.h"
 
 namespace qel_tool {
 
@@ -90,24 +91,15 @@ int DrawLabelModes(TCanvas& c, int top) {
   return top + 24;
 }
 
+const TOptionTable kOptions = {
+    {"--scale", TValueKind::Int, 1, 16, "screen pixels per drawn pixel (default 4)"},
+};
+
 int DrawMarks(const Args& args) {
-  int scale = 4;
-  std::string out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--scale" && i + 1 < args.size()) {
-      try {
-        scale = std::stoi(args[++i]);
-      } catch (const std::exception&) {
-        return UsageError("marks: --scale needs a number");
-      }
-      if (scale < 1 || scale > 16) return UsageError("marks: --scale must be 1..16");
-    } else if (out.empty()) {
-      out = args[i];
-    } else {
-      return UsageError("marks takes one output file");
-    }
-  }
-  if (out.empty()) return UsageError("marks needs an output file (.png)");
+  const TOptions o(kOptions, args);
+  const int scale = static_cast<int>(o.Int("--scale", 4));
+  if (o.Operands().size() != 1) return UsageError("marks takes one output file (.png)");
+  const std::string out = o.Operands()[0];
 
   TBitmap sheet(kColumns * kCell + 8, 300);
   TCanvas& c = sheet.Canvas();
@@ -122,8 +114,7 @@ int DrawMarks(const Args& args) {
   try {
     QEL_platform::SavePNGToFile(big, out);
   } catch (const QEL_platform::Exception& e) {
-    std::cerr << "qel marks: " << e.Message() << "\n";
-    return 1;
+    return Fail(e.Message());
   }
   std::cout << "wrote " << out << " (" << big.Width() << " x " << big.Height() << " pixels, " << scale
             << " screen pixels per drawn pixel)\n";
@@ -132,7 +123,7 @@ int DrawMarks(const Args& args) {
 
 const CommandRegistrar marks_command({"marks", "marks [--scale N] OUT.png",
                                       "draw the plot marks, frame styles and text label modes into a PNG",
-                                      DrawMarks});
+                                      DrawMarks, "", &kOptions});
 
 }  // namespace
 

@@ -14,59 +14,38 @@
 
 #include <qel/math/kohonen/kohonen.h>
 #include <qel/platform/system/system.h>
-#include <qel/platform/textfile/textfile_numbers.h>
 #include "command.h"
+#include "options.h"
 #include "multivar_input.h"
 
 namespace qel_tool {
 
 namespace {
 
-bool PositiveInt(const std::string& text, int32_t& v) {
-  int64_t x;
-  if (!QEL_platform::ParseIntegerToken(text, 32, x) || x < 1) return false;
-  v = static_cast<int32_t>(x);
-  return true;
-}
+const TOptionTable kOptions = {
+    {"--size", TValueKind::Size, 1, 1000000, "map size XxY (default 8x8; at most 1000000 neurons)"},
+    {"--steps", TValueKind::Int, 1, 2147483647, "training steps"},
+    // Any radius is accepted; training clamps it to the map.
+    {"--radius", TValueKind::Int, 1, 2147483647, "initial neighbourhood radius"},
+    {"--alpha", TValueKind::Real, 1e-300, 1e300, "initial learning rate"},
+    {"--cyclic", TValueKind::Flag, 0, 0, "the map wraps around at its edges"},
+    {"--seed", TValueKind::Int, -9.2e18, 9.2e18, "seed of the random generator"},
+    {"--id", TValueKind::Text, 0, 0, "identifier of the map in its file"},
+};
 
 int Train(const Args& args) {
   QEL_kohonen::TKohonen map;
   int32_t sx = 8, sy = 8;
-  std::string id = "som", in, out;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--size" && hasValue) {
-      const std::string v = args[++i];
-      const size_t x = v.find_first_of("xX");
-      if (x == std::string::npos || !PositiveInt(v.substr(0, x), sx) || !PositiveInt(v.substr(x + 1), sy))
-        return UsageError("som: --size needs XxY, e.g. 10x8");
-    } else if (a == "--steps" && hasValue) {
-      if (!PositiveInt(args[++i], map.NrOfTrnSteps)) return UsageError("som: --steps needs a positive number");
-    } else if (a == "--radius" && hasValue) {
-      if (!PositiveInt(args[++i], map.InitialNeighbors)) return UsageError("som: --radius needs a positive number");
-    } else if (a == "--alpha" && hasValue) {
-      if (!QEL_platform::ParseRealToken(args[++i], map.InitialAlpha) || !(map.InitialAlpha > 0))
-        return UsageError("som: --alpha needs a positive number");
-    } else if (a == "--cyclic") {
-      map.Cyclic = true;
-    } else if (a == "--seed" && hasValue) {
-      int64_t s;
-      if (!QEL_platform::ParseIntegerToken(args[++i], 64, s)) return UsageError("som: --seed needs a number");
-      QEL_platform::RandSeed = static_cast<uint64_t>(s);
-    } else if (a == "--id" && hasValue) {
-      id = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError("som: unknown option or missing value '" + a + "'");
-    } else if (in.empty()) {
-      in = a;
-    } else if (out.empty()) {
-      out = a;
-    } else {
-      return UsageError("som train takes FILE and OUT.xml");
-    }
-  }
-  if (out.empty()) return UsageError("som train needs FILE and OUT.xml");
+  const TOptions o(kOptions, Args(args.begin() + 1, args.end()));
+  o.Size("--size", sx, sy);
+  map.NrOfTrnSteps = static_cast<int32_t>(o.Int("--steps", map.NrOfTrnSteps));
+  map.InitialNeighbors = static_cast<int32_t>(o.Int("--radius", map.InitialNeighbors));
+  map.InitialAlpha = o.Real("--alpha", map.InitialAlpha);
+  map.Cyclic = o.Has("--cyclic");
+  if (o.Has("--seed")) QEL_platform::RandSeed = static_cast<uint64_t>(o.Int("--seed", 0));
+  const std::string id = o.Text("--id", "som");
+  if (o.Operands().size() != 2) return UsageError("som train needs FILE and OUT.xml");
+  const std::string in = o.Operands()[0], out = o.Operands()[1];
   DataTable t;
   std::string error;
   if (!ReadDataTable(in, t, error)) return Fail(error);
@@ -81,23 +60,14 @@ int Train(const Args& args) {
   return 0;
 }
 
+const TOptionTable kMapOptions = {
+    {"--id", TValueKind::Text, 0, 0, "identifier of the map in its file"},
+};
+
 int Map(const Args& args) {
-  std::string id, mapFile, in;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--id" && i + 1 < args.size()) {
-      id = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError("som: unknown option or missing value '" + a + "'");
-    } else if (mapFile.empty()) {
-      mapFile = a;
-    } else if (in.empty()) {
-      in = a;
-    } else {
-      return UsageError("som map takes MAP.xml and FILE");
-    }
-  }
-  if (in.empty()) return UsageError("som map needs MAP.xml and FILE");
+  const TOptions o(kMapOptions, Args(args.begin() + 1, args.end()));
+  if (o.Operands().size() != 2) return UsageError("som map needs MAP.xml and FILE");
+  const std::string id = o.Text("--id"), mapFile = o.Operands()[0], in = o.Operands()[1];
   QEL_kohonen::TKohonen map;
   if (!map.LoadFromXMLFile(mapFile, id)) return Fail(mapFile + ": no valid map" + (id.empty() ? "" : " '" + id + "'"));
   DataTable t;
@@ -129,7 +99,7 @@ const CommandRegistrar som_command(
     {"som", "som train [OPTIONS] FILE OUT.xml | som map MAP.xml FILE",
      "train a Kohonen map on a data table (--size XxY --steps N --radius R --alpha A --cyclic --seed S), "
      "or map rows onto one",
-     RunSom});
+     RunSom, "", &kOptions});
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <qel/math/statis/stattests.h>
 #include <qel/math/vector/vector.h>
 #include "command.h"
+#include "options.h"
 #include "numcolumns.h"
 
 namespace qel_tool {
@@ -50,13 +51,12 @@ int Run(const Args& args) {
     else if (a == "--one-sided") oneSided = true;
     else if (a == "--alpha" || a == "--column") {
       if (k + 1 >= args.size()) return UsageError("test: " + a + " needs a value");
-      try {
-        if (a == "--alpha") alpha = std::stod(args[++k]);
-        else column = std::stoi(args[++k]);
-      } catch (...) {
-        return UsageError("test: bad value for " + a);
+      if (a == "--alpha") {
+        alpha = ReadReal(args[++k], 0, 1, a);
+        if (alpha <= 0 || alpha >= 1) throw TUsageError("--alpha needs a number between 0 and 1, exclusive");
+      } else {
+        column = static_cast<int>(ReadInt(args[++k], 1, 1 << 20, a));
       }
-      if (!(alpha > 0 && alpha < 1) || column < 1) return UsageError("test: " + a + " is out of range");
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("test: unknown option '" + a + "'");
     } else if (test.empty()) {

@@ -11,6 +11,8 @@
 namespace qel_tool {
 
 using Args = std::vector<std::string>;
+struct TOptionSpec;  // options.h
+using TOptionTable = std::vector<TOptionSpec>;
 
 struct Command {
   std::string name;     // the word after "qel"
@@ -21,6 +23,9 @@ struct Command {
   // The full help, when the usage line cannot say it all: 'qel help NAME'
   // prints it after the usage and summary.
   std::string help = {};
+  // The options, for help and completion (options.h); commands not yet
+  // converted to the table have none.
+  const TOptionTable* options = nullptr;
 };
 
 const std::vector<Command>& Commands();

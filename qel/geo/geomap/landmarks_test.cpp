@@ -4,6 +4,7 @@
 
 #include <qel/base/streams/streams.h>
 #include <qel/platform/streams/streams.h>
+#include <qel/platform/streams/atomicfile_testing.h>
 #include "geomap_testing.h"
 
 using namespace QEL_geomap;
@@ -240,6 +241,19 @@ TEST(LandMarks, DenseListsAreThinnedToTheSampleLimit) {
   drawn = 0;
   for (int i = 0; i < 4000; ++i) drawn += m.Surface().Pixel(10 + (i % 100) * 3, 10 + (i / 100) * 2) == 0x0000F8;
   EXPECT_EQ(drawn, 4000);
+}
+
+TEST(LandMarkXml, FailedSavesOfLandmarksAndCalibrationsLoseNothing) {
+  TGeoMap a;
+  a.AddLandMark(47.1, -122.9, 1234.5, std::string("Id"), 45000.5, "Caption", 11, 0x123456);
+  QEL_platform::testing::ExpectFailedWritesLoseNothing([&](const std::string& name) {
+    a.SaveLandmarks(name, "lm");
+    return true;
+  });
+  QEL_platform::testing::ExpectFailedWritesLoseNothing([&](const std::string& name) {
+    a.Calibration().SaveCalDataAsXML(name, "cal");
+    return true;
+  });
 }
 
 TEST(LandMarkXml, WriteReadRoundTripAndStopsAtClosingTag) {

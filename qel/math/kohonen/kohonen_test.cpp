@@ -13,6 +13,7 @@
 #include <qel/math/matrix/matrix_testing.h>
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/system/system.h>
+#include <qel/platform/streams/atomicfile_testing.h>
 
 namespace {
 
@@ -232,6 +233,12 @@ bool Read(TKohonen& k, const std::string& text, const std::string& id) {
   s.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
   s.SetPosition(0);
   return k.ReadFromXMLStream(s, id);
+}
+
+TEST(TKohonenXML, AFailedSaveLosesNothing) {
+  auto k = Sample();
+  QEL_platform::testing::ExpectFailedWritesLoseNothing(
+      [&](const std::string& name) { return k->SaveAsXMLFile(name, "map1"); });
 }
 
 TEST(TKohonenXML, RoundTripsExactly) {

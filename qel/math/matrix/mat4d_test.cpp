@@ -17,6 +17,7 @@
 #include <qel/math/matrix/matrix.h>
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/textfile/textfile_testing.h>
+#include <qel/platform/streams/atomicfile_testing.h>
 
 namespace QEL_matrix {
 namespace {
@@ -333,6 +334,12 @@ TEST(TMat4D, MeanAndStdDevOverLayersAndSlots) {
 }
 
 // --- binary file -------------------------------------------------------------
+
+TEST(TMat4DBinary, AFailedSaveLosesNothing) {
+  auto m = Numbered(4, 3, 2, 2);
+  QEL_platform::testing::ExpectFailedWritesLoseNothing(
+      [&](const std::string& name) { return m->SaveBinary(name, 0, 0); });
+}
 
 TEST(TMat4DBinary, BlocksHeaderAndExactRoundTrip) {
   TempDir dir;

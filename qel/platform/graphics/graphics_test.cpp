@@ -13,6 +13,7 @@
 
 #include <qel/platform/graphics/graphics_testing.h>
 #include <qel/platform/graphics/screen.h>
+#include <qel/platform/streams/atomicfile_testing.h>
 #include <qel/platform/streams/streams.h>
 
 using namespace QEL_platform;
@@ -497,6 +498,19 @@ TEST(PictureFiles, SaveToFileChoosesTheFormatByExtension) {
     EXPECT_THROW(b.SaveToFile(name), EInvalidGraphic) << bad;
     EXPECT_FALSE(std::ifstream(name).good()) << bad;
   }
+}
+
+TEST(PictureFiles, AFailedSaveLosesNothing) {
+  TBitmap b(40, 30);
+  b.Canvas().Brush().SetColor(RGB(10, 200, 30));
+  b.Canvas().FillRect(Rect(0, 0, 40, 30));
+  for (const char* ext : {".png", ".bmp", ".jpg"})
+    QEL_platform::testing::ExpectFailedWritesLoseNothing(
+        [&](const std::string& name) {
+          b.SaveToFile(name);
+          return true;
+        },
+        ext);
 }
 
 TEST(PNGFiles, DamagedFilesFailCleanlyAndFast) {
