@@ -267,6 +267,12 @@ check "help marks lists its options" grep -q -- '--scale N' "$tmp/out"
 "$qel" --completion >"$tmp/qel.bash"
 check "completion script is valid bash" bash -n "$tmp/qel.bash"
 check "completion knows the options of marks" grep -q 'marks) opts="--scale"' "$tmp/qel.bash"
+"$qel" tags --bogus 2>/dev/null; rc=$?
+check "tags --bogus exits 2" test $rc = 2
+printf '<x sig="QELKitset" vers="1.0" id="a">\n</x>\n' | "$qel" tags - >"$tmp/out"; rc=$?
+check "tags reads standard input" test $rc = 0 -a "$(tr -s ' ' <"$tmp/out")" = ' x id="a"'
+timeout 20 "$qel" tags /dev/zero >/dev/null 2>&1; rc=$?
+check "tags ends on /dev/zero" test $rc != 124
 
 # Readers: endless lines, binary input, directories and byte order marks.
 for cmd in "grep x" "formula" "cas" "geo latlon"; do

@@ -6,19 +6,22 @@
 #include <qel/platform/streams/streams.h>
 #include <qel/platform/sysutils/sysutils.h>
 #include "command.h"
+#include "options.h"
+#include "output.h"
 
 namespace qel_tool {
 
 namespace {
 
 int ListTags(const Args& args) {
-  if (args.empty()) return UsageError("tags needs a FILE");
+  const TOptions o({}, args);
+  if (o.Operands().empty()) return UsageError("tags needs a FILE ('-' for standard input)");
   int status = 0;
-  for (const std::string& name : args) {
+  for (const std::string& name : o.Operands()) {
     try {
-      QEL_platform::TFileStream file(name, QEL_platform::fmOpenRead);
-      auto objects = QEL_streams::ListEnvelopes(file);
-      if (args.size() > 1) std::cout << name << ":\n";
+      const auto file = OpenInputStream(name);
+      auto objects = QEL_streams::ListEnvelopes(*file);
+      if (o.Operands().size() > 1) std::cout << name << ":\n";
       if (objects.empty()) std::cout << "  (no stored objects)\n";
       size_t width = 4;
       for (const auto& o : objects) width = std::max(width, o.RootName.size());
@@ -26,8 +29,7 @@ int ListTags(const Args& args) {
         std::cout << "  " << o.RootName << std::string(width - o.RootName.size() + 2, ' ') << "id=\"" << o.DataID
                   << "\"\n";
     } catch (const QEL_platform::Exception& e) {
-      std::cerr << "qel tags: " << e.Message() << "\n";
-      status = 1;
+      status = Fail(e.Message());
     }
   }
   return status;

@@ -63,7 +63,7 @@ class TOptions {
 
  private:
   const TOptionSpec& Spec(const std::string& Name) const;
-  const TOptionTable& table_;
+  TOptionTable table_;
   std::map<std::string, std::string> values_;
   Args operands_;
 };
