@@ -61,6 +61,12 @@ using TVisit = std::function<void(int32_t number, TCTab& tab, const TSDRecord& r
 bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit) {
   std::ifstream file;
   if (name != "-") {
+    // A directory opens as a stream that reads nothing: no structures, and
+    // no word of why.
+    if (std::filesystem::is_directory(name)) {
+      Fail(name + ": is a directory");
+      return false;
+    }
     file.open(name, std::ios::binary);
     if (!file) {
       Fail("cannot open " + name);
