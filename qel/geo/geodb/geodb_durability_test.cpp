@@ -223,7 +223,9 @@ TEST(GeoDBDurability, ConcurrentWritersLoseNothing) {
   for (int w = 0; w < kWriters; ++w) {
     int status = 0;
     waitpid(children[w], &status, 0);
-    if (w < kWriters - 1) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << w;
+    if (w < kWriters - 1) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << w;
+    }
     while (read(pipes[w], &k, sizeof k) == sizeof k) reported[w] = k + 1;
     close(pipes[w]);
   }
