@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace QEL_CData;
@@ -109,6 +110,27 @@ TEST(CData, IsotopeMasses) {
     if (m > 0) {
       EXPECT_NEAR(m, ExactAtWeight(z), 0.05) << z;
     }
+  }
+}
+
+TEST(CData, IsotopeRunsEndWhereTheirElementEnds) {
+  // Each element lists one unbroken run of mass numbers, and every mass lies
+  // within half a unit of its mass number: a lookup one past either end of
+  // a run would answer with a neighbouring element's isotope, whose mass
+  // number is off by several units. Element 103's run is the last of the
+  // table, so one past it reads beyond the table.
+  EXPECT_EQ(IsotopeMass(1, 1), 1.0078250321);  // the first mass of the table
+  for (int32_t z = 1; z <= 103; ++z) {
+    int32_t first = 0, last = 0;
+    for (int32_t a = 0; a <= 300; ++a) {
+      const double m = IsotopeMass(z, a);
+      if (m == 0) continue;
+      ASSERT_LT(std::fabs(m - a), 0.5) << "Z " << z << ", A " << a;
+      if (first == 0) first = a;
+      ASSERT_TRUE(last == 0 || last == a - 1) << "gap before A " << a << " of Z " << z;
+      last = a;
+    }
+    EXPECT_GT(first, 0) << z;
   }
 }
 

@@ -746,6 +746,38 @@ TEST(GeoDB, BoundingBoxSearchMatchesABruteForceScan) {
   EXPECT_NE(std::find(found.begin(), found.end(), e), found.end());
 }
 
+TEST(GeoDB, BoxTouchingAnEdgeRoundedToFloatFindsTheItem) {
+  // A road from 0.1 to 10.3 (stored as floats) is 10.20000019 wide; as a
+  // float that extent rounds down to 10.19999981, and a search strip widened
+  // by the rounded extent would stop short of a box whose edge is at 10.3.
+  // Both directions, each with the edge as typed and as stored.
+  struct Case {
+    const char* what;
+    TgdbPolygon road;
+    double latLow, latHigh, longLow, longHigh;
+  };
+  const double typed = 10.3, stored = double(10.3f);
+  const Case cases[] = {
+      {"east-west, typed edge", {{45, 0.1f}, {45, 10.3f}}, 40, 50, typed, 20},
+      {"east-west, stored edge", {{45, 0.1f}, {45, 10.3f}}, 40, 50, stored, 20},
+      {"north-south, typed edge", {{0.1f, 45}, {10.3f, 45}}, typed, 20, 40, 50},
+      {"north-south, stored edge", {{0.1f, 45}, {10.3f, 45}}, stored, 20, 40, 50},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TGeoDB db;
+    db.SetGDBName(dir / "edge");
+    ASSERT_EQ(db.AddRoad("road", c.road, 0, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    std::vector<int32_t> found;
+    EXPECT_EQ(db.SearchBoundingBox(c.latLow, c.latHigh, c.longLow, c.longHigh, found), 1) << c.what;
+    // Just beyond the stored edge nothing is found.
+    const bool ew = c.longLow != 40;
+    const double beyond = std::nextafter(stored, 100.0);
+    EXPECT_EQ(db.SearchBoundingBox(ew ? 40 : beyond, ew ? 50 : 20, ew ? beyond : 40, ew ? 20 : 50, found), 0)
+        << c.what;
+  }
+}
+
 // --- Maintenance -----------------------------------------------------------------
 
 TEST(GeoDB, RecalcIndexesRebuildsWhatTheTableHolds) {

@@ -202,6 +202,25 @@ TEST(Calib, AffineExactPointsAndUndefined) {
   EXPECT_FALSE(ok);
 }
 
+TEST(Calib, QualityIsTheSampleDeviationOfTheResiduals) {
+  // Four corners of a 1 x 2 degree sheet, the north-east one off by 8 pixels
+  // in X and 12 in Y. An affine fit of four rectangle corners spreads the
+  // error evenly: residuals of +-2 in X and +-3 in Y, whole pixels, so the
+  // rounding of the predicted pixel plays no part. Over n - 1 = 3 the
+  // deviations are sqrt(16/3) and sqrt(36/3); over n they would be 2 and 3.
+  TGeoCalibration c;
+  c.SetImageSize(1000, 500);
+  c.SetCalibModel(cmEquiRect);
+  c.AddCalibPoint(48.0, 10.0, 0, 0);
+  c.AddCalibPoint(47.0, 10.0, 0, 500);
+  c.AddCalibPoint(47.0, 12.0, 1000, 500);
+  c.AddCalibPoint(48.0, 12.0, 1008, 12);
+  double dx = 0, dy = 0;
+  c.CalibQuality(dx, dy);
+  EXPECT_NEAR(dx, std::sqrt(16.0 / 3), 1e-12);
+  EXPECT_NEAR(dy, std::sqrt(36.0 / 3), 1e-12);
+}
+
 TEST(Calib, WideMapResolutionGoesTheLongWay) {
   // Plate carree of the whole globe, 3600 x 1800 pixels: the middle row is
   // the equator, 360 degrees long.

@@ -298,6 +298,7 @@ class TGeoMap : public QEL_platform::TCustomControl {
   // 0 when none qualifies.
   int32_t FindLandMark(double Lat, double Long, int32_t Class) const;
   int32_t RemoveLandMark(double Lat, double Long, int32_t Class);
+  // Every landmark strictly closer than Radius (degrees, as FindLandMark).
   int32_t RemoveLandMark(double Lat, double Long, int32_t Class, double Radius);
   int32_t RemoveLandMark(const TRectDouble& Rect, int32_t Class);  // strictly inside
   void RemoveLastLandMark();

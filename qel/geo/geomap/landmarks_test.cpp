@@ -89,6 +89,12 @@ TEST(LandMarks, RemovalsCompactFromTheFrontAndAskFirst) {
   EXPECT_EQ(m.RemoveLandMark(0, 20, -1, 10.5), 2);  // C and D (distance 10 < 10.5), not E (20)
   EXPECT_EQ(Ids(m), (std::vector<std::string>{"A", "E"}));
 
+  // The radius is exclusive: B and D, exactly 10 from C, stay.
+  m.RemoveAllLandMarks();
+  AddFive(m);
+  EXPECT_EQ(m.RemoveLandMark(0, 20, -1, 10), 1);
+  EXPECT_EQ(Ids(m), (std::vector<std::string>{"A", "B", "E", "D"}));
+
   m.RemoveAllLandMarks();
   AddFive(m, 7);
   m.OnLandMarkAction = [](TObject*, bool& ok, TLandMarkAction, const TLandMark& L) { ok = L.Id != "D"; };

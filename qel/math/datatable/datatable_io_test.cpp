@@ -108,6 +108,33 @@ TEST(DataTableCSV, ReadsRFC4180Text) {
   EXPECT_EQ(t.GetElem(1, 1), 1);
 }
 
+TEST(DataTableCSV, AsManyTextsAsNumbersMakeANominalColumn) {
+  // Column k: two texts and two numbers (the empty field counts for
+  // neither) is a tie and becomes nominal, its numbers identifiers in the
+  // order they first appear; one number more keeps it interval, the texts
+  // then being cells without a number.
+  QEL_platform::TStringStream tie("k,v\r\na,1\r\n1,2\r\nb,3\r\n2,4\r\n,5\r\n");
+  TDataTable t;
+  t.ImportFromCSVStream(tie, "mem", csvComma, true, false);
+  ASSERT_EQ(t.NrOfRows(), 5);
+  EXPECT_EQ(t.GetMScaleType(1), stNominal);
+  const char* ids[] = {"a", "1", "b", "2"};
+  for (int32_t r = 1; r <= 4; ++r) {
+    EXPECT_EQ(t.GetElemNominal(1, r), ids[r - 1]) << r;
+    EXPECT_EQ(t.GetElem(1, r), r);
+  }
+  EXPECT_TRUE(t.GetIsEmpty(1, 5));
+  EXPECT_EQ(t.GetMScaleType(2), stInterval);
+
+  QEL_platform::TStringStream more("k,v\r\na,1\r\n1,2\r\nb,3\r\n2,4\r\n3,5\r\n");
+  t.ImportFromCSVStream(more, "mem", csvComma, true, false);
+  EXPECT_EQ(t.GetMScaleType(1), stInterval);
+  EXPECT_EQ(t.GetCellState(1, 1), csNoNumber);
+  EXPECT_EQ(t.GetCellState(1, 3), csNoNumber);
+  EXPECT_EQ(t.GetElem(1, 2), 1);
+  EXPECT_EQ(t.GetElem(1, 5), 3);
+}
+
 TEST(DataTableCSV, MalformedInputLeavesTheTableAsItWas) {
   struct Case {
     std::string text, message;

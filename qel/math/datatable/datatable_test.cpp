@@ -138,6 +138,31 @@ TEST(DataTable, CellStatesAndMarks) {
   EXPECT_EQ(other.CRCofCellStates(), t.CRCofCellStates());
 }
 
+TEST(DataTable, MinMaxOfMarkedCellsSkipsEmptyAndUnmarkedCells) {
+  // Column 1 interval, column 2 nominal (marked cells of every scale count).
+  // The extremes of the table sit in cells that must not count: -50 and 900
+  // are marked but empty, -70 is not marked, 500 carries only the other mark.
+  TDataTable t;
+  Fill(t, 2, {5, 1, -50, 2, 7, 3, -70, 1, 900, 2, 500, 3});
+  t.SetMScaleType(2, stNominal);
+  for (int32_t r = 1; r <= 5; ++r) t.SetCellState(1, r, csMark1);
+  t.SetCellState(1, 6, csMark2);
+  t.SetCellState(1, 4, 0);
+  t.SetIsEmpty(1, 2, true);
+  t.SetIsEmpty(1, 5, true);
+  t.SetCellState(2, 3, csMark1);
+  double lo = 0, hi = 0;
+  EXPECT_EQ(t.MinMaxOfMarkedCells(0, 0, 0, 0, csMark1, lo, hi), 3);  // 5, 7 and the nominal 3
+  EXPECT_EQ(lo, 3);
+  EXPECT_EQ(hi, 7);
+  EXPECT_EQ(t.MinMaxOfMarkedCells(1, 0, 1, 0, csMark1 | csMark2, lo, hi), 3);
+  EXPECT_EQ(lo, 5);
+  EXPECT_EQ(hi, 500);
+  EXPECT_EQ(t.MinMaxOfMarkedCells(2, 0, 2, 0, csMark2, lo, hi), 0);
+  EXPECT_EQ(lo, static_cast<double>(QEL_univconst::uc_MaxDouble));
+  EXPECT_EQ(hi, -static_cast<double>(QEL_univconst::uc_MaxDouble));
+}
+
 TEST(DataTable, StatisticsOverNumericCells) {
   TDataTable t;
   t.SetName("s");

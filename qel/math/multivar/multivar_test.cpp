@@ -75,6 +75,10 @@ TEST(EstimateByKNN, WeightModes) {
   QEL_math2::EstimateByKNN(*d, *y, 3, QEL_math2::kwmGauss, 1, *q, est, mean);
   const double w1 = std::exp(-1.0), w2 = std::exp(-4.0);
   EXPECT_NEAR(est, (10 + 20 * w1 + 60 * w2) / (1 + w1 + w2), 1e-13);
+  // Kappa multiplies the distance: 2 sharpens the kernel to exp(-(2 d)^2).
+  QEL_math2::EstimateByKNN(*d, *y, 3, QEL_math2::kwmGauss, 2, *q, est, mean);
+  const double k1 = std::exp(-4.0), k2 = std::exp(-16.0);
+  EXPECT_NEAR(est, (10 + 20 * k1 + 60 * k2) / (1 + k1 + k2), 1e-13);
   QEL_math2::EstimateByKNN(*d, *y, 3, QEL_math2::kwmLinear, 1.5, *q, est, mean);
   // weights 1 - d / 1 / 1.5: 1, 1/3, -1/3 (dropped)
   EXPECT_NEAR(est, (10 + 20 / 3.0) / (4 / 3.0), 1e-13);

@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <qel/math/statis/distrib.h>
@@ -74,6 +76,40 @@ TEST(Outliers, DeanDixon) {
   EXPECT_THROW(DeanDixonTest(&nan, Dot050, stat), EQELStatisError);
 }
 
+TEST(Outliers, DeanDixonRatioOfEachSampleSize) {
+  // Dixon's ratios differ in which neighbour and which far value they take;
+  // the sample has unequal gaps, so each choice gives its own number. A
+  // position k > 0 is the k-th smallest value, k < 0 counts from the top
+  // (-1 the largest).
+  struct Case {
+    int n;
+    bool high;  // the outlier at the top, else at the bottom
+    int num1, num2, den1, den2;  // ratio (x[num1] - x[num2]) / (x[den1] - x[den2])
+  };
+  const Case cases[] = {
+      {7, false, 2, 1, -1, 1},   {7, true, -1, -2, -1, 1},   // r10
+      {8, false, 2, 1, -2, 1},   {8, true, -1, -2, -1, 2},   // r11
+      {10, false, 2, 1, -2, 1},  {10, true, -1, -2, -1, 2},  // r11
+      {11, false, 3, 1, -2, 1},  {11, true, -1, -3, -1, 2},  // r21
+      {13, false, 3, 1, -2, 1},  {13, true, -1, -3, -1, 2},  // r21
+  };
+  const std::vector<double> base = {0.0, 1.0, 1.3, 2.1, 2.2, 3.0, 3.8, 4.1, 5.0, 5.6, 6.5, 6.7, 7.9};
+  for (const Case& c : cases) {
+    std::vector<double> sorted(base.begin(), base.begin() + c.n);
+    if (c.high) sorted.back() += 20;
+    else sorted.front() = -20;
+    auto x = [&](int k) { return sorted[k > 0 ? k - 1 : c.n + k]; };
+    const double want = (x(c.num1) - x(c.num2)) / (x(c.den1) - x(c.den2));
+    // Handed over in descending order: the outlier's index tells the side.
+    std::vector<double> data(sorted.rbegin(), sorted.rend());
+    Vec v(data);
+    double stat = -1;
+    const int32_t ix = DeanDixonTest(&v, Dot050, stat);
+    EXPECT_NEAR(stat, want, 1e-12) << c.n << (c.high ? " high" : " low");
+    EXPECT_EQ(ix, c.high ? 1 : c.n) << c.n << (c.high ? " high" : " low");
+  }
+}
+
 TEST(Outliers, Grubbs) {
   // The standard handbook example: eight values with a suspect 245.57;
   // G = 2.4687 exceeds the two-sided 5 % critical value 2.1266 for n = 8.
@@ -89,6 +125,21 @@ TEST(Outliers, Grubbs) {
   EXPECT_EQ(Message([&] { GrubbsTest(&three, 0.05, stat); }), "GrubbsTest: number of data points is too low");
   Vec flat({2, 2, 2, 2, 2});
   EXPECT_EQ(GrubbsTest(&flat, 0.05, stat), 0);
+}
+
+TEST(Outliers, GrubbsDecidesOnTheTwoSidedCriticalValue) {
+  // n = 8, 5 %: the one-sided critical value is 2.0317, the two-sided one
+  // 2.1266. A suspect of 11.1 gives G = 2.097 between them: no outlier;
+  // 11.2 gives G = 2.147 above both.
+  EXPECT_NEAR(GrubbsCriticalValues(8, 0.05, false), 2.031652, 1e-5);
+  EXPECT_NEAR(GrubbsCriticalValues(8, 0.05, true), 2.126645, 1e-5);
+  double stat;
+  Vec between({10.0, 10.4, 9.7, 10.1, 11.1, 9.9, 10.3, 9.8});
+  EXPECT_EQ(GrubbsTest(&between, 0.05, stat), 0);
+  EXPECT_NEAR(stat, 2.09725, 1e-4);
+  Vec above({10.0, 10.4, 9.7, 10.1, 11.2, 9.9, 10.3, 9.8});
+  EXPECT_EQ(GrubbsTest(&above, 0.05, stat), 5);
+  EXPECT_NEAR(stat, 2.14730, 1e-4);
 }
 
 TEST(Normality, KolmogorovSmirnov) {
@@ -160,6 +211,35 @@ TEST(Normality, ShapiroWilk) {
   }
   EXPECT_NEAR(rejects / 1000.0, 0.05, 0.02);
   EXPECT_THROW(ShapiroWilkIntegral(0.9, 10, 8), EQELStatisError);
+}
+
+TEST(Normality, ShapiroWilkAgreesWithSciPyForSmallSamples) {
+  // W and p for n = 3..12 of a skewed and a nearly normal sample, written by
+  // scripts/gen-shapiro-wilk-reference.py. SciPy computes in single
+  // precision, hence the tolerances; the coefficient branches for n = 4, 5
+  // and n >= 6 and the switch of the p transformation at 12 differ from
+  // each other by far more.
+  std::ifstream in(std::string(QEL_DATA_DIR) + "/statis/shapiro_wilk.tsv");
+  ASSERT_TRUE(in) << "reference data missing";
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int n;
+    double wantW, wantP;
+    fields >> n >> wantW >> wantP;
+    std::vector<double> x(static_cast<size_t>(n));
+    for (double& v : x) fields >> v;
+    ASSERT_TRUE(fields) << line;
+    Vec v(x);
+    double W, P;
+    ASSERT_EQ(ShapiroWilkTest(&v, 0, W, P), 0) << line;
+    EXPECT_NEAR(W, wantW, 2e-6) << "n = " << n;
+    EXPECT_NEAR(P, wantP, 2e-5) << "n = " << n;
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
 }
 
 TEST(Location, WelchPooledAndPairedT) {
