@@ -11,4 +11,10 @@ for exe in "$dir"/bench/bench_*; do
   echo "== $(basename "$exe")"
   "$exe"
 done
+# The Python package beside its peers (SciPy, NumPy, pyproj, RDKit).
+if [ -d "$dir/python/qel" ]; then
+  found=1
+  echo "== bench_python.py"
+  PYTHONPATH="$dir/python" /usr/bin/python3 "$(dirname "$0")/../bench/bench_python.py"
+fi
 [ $found = 1 ] || echo "no benchmarks yet"

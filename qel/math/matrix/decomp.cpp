@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <qel/base/qelbase/hooks.h>
 #include <qel/math/matrix/decomp_kernels_internal.h>
@@ -148,6 +149,39 @@ long double DeterminantOf(const double* a, int n, std::ptrdiff_t lda) {
 }
 
 // --- inverse -------------------------------------------------------------------
+
+bool SolveInPlace(const double* a, int n, std::ptrdiff_t lda, double* b, int nrhs, std::ptrdiff_t ldb) {
+  if (n < 1 || nrhs < 0) return false;
+  const std::ptrdiff_t ld = n, w = nrhs;
+  std::vector<double> lu(static_cast<size_t>(n) * n);
+  for (int i = 0; i < n; ++i) std::copy(a + i * lda, a + i * lda + n, lu.begin() + i * ld);
+  std::vector<int> pivot(n);
+  int sign;
+  if (!LUDecompose(lu.data(), n, ld, pivot.data(), sign)) return false;
+  // Work on a copy so that a failure leaves b untouched.
+  std::vector<double> x(static_cast<size_t>(n) * w);
+  for (int i = 0; i < n; ++i) std::copy(b + i * ldb, b + i * ldb + w, x.begin() + i * w);
+  auto row = [&](int r) { return x.data() + r * w; };
+  for (int j = 0; j < n; ++j)
+    if (pivot[j] != j) std::swap_ranges(row(j), row(j) + w, row(pivot[j]));
+  for (int r = 1; r < n; ++r)  // L y = P b, unit diagonal
+    for (int c = 0; c < r; ++c) {
+      const double f = lu[r * ld + c];
+      for (std::ptrdiff_t k = 0; k < w; ++k) row(r)[k] -= f * row(c)[k];
+    }
+  for (int r = n - 1; r >= 0; --r) {  // U x = y
+    for (int c = r + 1; c < n; ++c) {
+      const double f = lu[r * ld + c];
+      for (std::ptrdiff_t k = 0; k < w; ++k) row(r)[k] -= f * row(c)[k];
+    }
+    const double d = lu[r * ld + r];
+    for (std::ptrdiff_t k = 0; k < w; ++k) row(r)[k] /= d;
+  }
+  for (double v : x)
+    if (!std::isfinite(v)) return false;
+  for (int i = 0; i < n; ++i) std::copy(row(i), row(i) + w, b + i * ldb);
+  return true;
+}
 
 bool InvertInPlace(double* a, int n, std::ptrdiff_t lda) {
   if (n <= 0) return false;

@@ -43,6 +43,16 @@ long double DeterminantOf(const double* a, int n, std::ptrdiff_t lda);
 // of the order of the condition number times the rounding unit.
 [[nodiscard]] bool InvertInPlace(double* a, int n, std::ptrdiff_t lda);
 
+// Solves A X = B for the square a (n x n, row stride lda; not changed) and
+// the n x nrhs block b (row stride ldb), which receives X: the LU
+// decomposition of a copy, the row exchanges, then forward and back
+// substitution on whole rows of b, so each right-hand side costs n^2 and
+// the factorisation is shared. Backward stable like Gaussian elimination
+// with partial pivoting. False, with b as it was, for n < 1, nrhs < 0, a
+// matrix singular in the sense of LUDecompose, or a solution that is not
+// finite (overflow, an infinity or NaN in a or b).
+[[nodiscard]] bool SolveInPlace(const double* a, int n, std::ptrdiff_t lda, double* b, int nrhs, std::ptrdiff_t ldb);
+
 // Singular value decomposition A = U diag(w) V^T of a (m x n) by the
 // Golub-Reinsch method: Householder bidiagonalisation, accumulation of the
 // transformations, then implicitly shifted QR steps on the bidiagonal

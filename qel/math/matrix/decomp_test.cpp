@@ -29,6 +29,7 @@ using QEL_matrix::InvertInPlace;
 using QEL_matrix::LUDecompose;
 using QEL_matrix::SingularValueDecomposition;
 using QEL_matrix::SingularValuesOf;
+using QEL_matrix::SolveInPlace;
 using QEL_matrix::SVDBackSubstitution;
 
 using RowMat = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
@@ -329,6 +330,39 @@ void CheckDecomposition(const Mat& a, const Svd& s, double tol) {
   const std::vector<double> ours = Sorted(s.w);
   const Eigen::VectorXd theirs = peer.singularValues();
   for (int i = 0; i < n; ++i) EXPECT_NEAR(ours[i], i < theirs.size() ? theirs[i] : 0.0, tol * norm * n) << i;
+}
+
+// Several right-hand sides in a wider storage, against Eigen's LU; a
+// singular system and a non-finite one leave b as it was.
+TEST(SolveInPlace, SeveralRightHandSides) {
+  for (int n : {1, 2, 5, 40}) {
+    const Mat a = Random(n, n, 100 + n);
+    const int k = 3;
+    const std::ptrdiff_t ldb = k + 2;  // two unused columns must stay put
+    std::vector<double> b(size_t(n) * ldb, 7.0);
+    Mat rhs = Random(n, k, 200 + n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < k; ++j) b[i * ldb + j] = rhs(i, j);
+    ASSERT_TRUE(SolveInPlace(a.data(), n, n, b.data(), k, ldb)) << n;
+    const RowMat want = a.eigen().partialPivLu().solve(rhs.eigen());
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < k; ++j) EXPECT_NEAR(b[i * ldb + j], want(i, j), 1e-10 * (1 + std::fabs(want(i, j)))) << n;
+      EXPECT_EQ(b[i * ldb + k], 7.0);
+      EXPECT_EQ(b[i * ldb + k + 1], 7.0);
+    }
+  }
+  Mat singular = Random(4, 4, 9);  // the last row twice the first: an exact zero pivot
+  for (int j = 0; j < 4; ++j) singular(3, j) = 2 * singular(0, j);
+  Mat b = Random(4, 2, 10);
+  const std::vector<double> before = b.v;
+  EXPECT_FALSE(SolveInPlace(singular.data(), 4, 4, b.data(), 2, 2));
+  EXPECT_EQ(b.v, before);
+  Mat nanRhs = Random(4, 2, 11);
+  nanRhs(3, 1) = std::nan("");
+  const std::vector<double> nanBefore = nanRhs.v;
+  EXPECT_FALSE(SolveInPlace(Random(4, 4, 12).data(), 4, 4, nanRhs.data(), 2, 2));
+  EXPECT_TRUE(std::isnan(nanRhs(3, 1)) && nanRhs(0, 0) == nanBefore[0]);
+  EXPECT_FALSE(SolveInPlace(nullptr, 0, 0, nullptr, 1, 1));
 }
 
 TEST(SingularValueDecomposition, AgreesWithEigen) {

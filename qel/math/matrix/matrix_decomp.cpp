@@ -77,27 +77,8 @@ bool TMatrix::Invert() {
 bool TMatrix::Solve(const TVector* B, TVector* X) const {
   if (B == nullptr || X == nullptr || ncols_ != nrows_ || ncols_ < 1 || B->NrOfElem() != ncols_) return false;
   const int n = ncols_;
-  std::vector<double> lu(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(n) * n);
-  std::vector<int> pivot(n);
-  int sign;
-  if (!LUDecompose(lu.data(), n, n, pivot.data(), sign)) return false;
   std::vector<double> x(B->Data(), B->Data() + n);
-  // Apply the row exchanges, then L y = P b (unit diagonal) and U x = y.
-  for (int j = 0; j < n; ++j) std::swap(x[j], x[pivot[j]]);
-  for (int r = 1; r < n; ++r) {
-    const double* row = lu.data() + static_cast<std::ptrdiff_t>(r) * n;
-    double sum = x[r];
-    for (int c = 0; c < r; ++c) sum -= row[c] * x[c];
-    x[r] = sum;
-  }
-  for (int r = n - 1; r >= 0; --r) {
-    const double* row = lu.data() + static_cast<std::ptrdiff_t>(r) * n;
-    double sum = x[r];
-    for (int c = r + 1; c < n; ++c) sum -= row[c] * x[c];
-    x[r] = sum / row[r];
-  }
-  for (double v : x)
-    if (!std::isfinite(v)) return false;
+  if (!SolveInPlace(Data(), n, Stride(), x.data(), 1, 1)) return false;
   if (!X->Resize(n)) return false;
   if (X->OnChange) {
     for (int i = 0; i < n; ++i) X->SetVal(i + 1, x[i]);
