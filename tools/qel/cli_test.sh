@@ -223,10 +223,11 @@ check "atlas cut that failed leaves no calibration" test ! -e "$tmp/cut.xml"
 check "geodb add-town on a missing database exits 1" test $rc = 1
 check "geodb add-town on a missing database creates nothing" test -z "$(ls "$tmp" | grep '^nodb')"
 check "geodb names the missing database" grep -q '^qel geodb: .*no such database' "$tmp/err"
-for sub in "gc" "delete 1"; do
-  "$qel" geodb $sub "$tmp/nodb" 2>/dev/null; rc=$?
-  check "geodb $sub on a missing database exits 1" test $rc = 1
-done
+"$qel" geodb gc "$tmp/nodb" 2>/dev/null; rc=$?
+check "geodb gc on a missing database exits 1" test $rc = 1
+"$qel" geodb delete "$tmp/nodb" 1 2>/dev/null; rc=$?
+check "geodb delete on a missing database exits 1" test $rc = 1
+check "geodb changes on a missing database create nothing" test -z "$(ls "$tmp" | grep '^nodb')"
 "$qel" geodb create "$tmp/towns" >/dev/null
 for w in 1 2; do
   (for i in $(seq 1 15); do "$qel" geodb add-town "$tmp/towns" "w${w}t$i" 1 2 >/dev/null || echo fail; done) \
