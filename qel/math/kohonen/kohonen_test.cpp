@@ -62,9 +62,14 @@ TEST(TKohonen, ScheduleOfRadiusAndRate) {
   k.SetSizeX(1);
   k.WindowRadii(3, rx, ry);
   EXPECT_EQ(rx, 0);
+  // Without wrapping a window reaches at most across the map: a huge radius
+  // costs no more than one that covers it.
   k.Cyclic = false;
   k.WindowRadii(3, rx, ry);
-  EXPECT_EQ(rx, 3);
+  EXPECT_EQ(rx, 0);
+  EXPECT_EQ(ry, 3);
+  k.WindowRadii(2147483647, rx, ry);
+  EXPECT_EQ(ry, 6);
 }
 
 TEST(TKohonen, OneNeuronConvergesToItsObject) {
