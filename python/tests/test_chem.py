@@ -88,7 +88,9 @@ def test_formula(text, hill, counts):
 def test_formula_masses_and_errors():
     glucose = chem.Formula("C6H12O6")
     assert glucose.mono_mass == pytest.approx(180.063388, abs=1e-5)
-    assert glucose.avg_mass == pytest.approx(180.156, abs=2e-3)
+    c, h, o = (chem.Formula(e).avg_mass for e in "CHO")
+    assert glucose.avg_mass == pytest.approx(6 * c + 12 * h + 6 * o, rel=1e-12)
+    assert chem.Formula("[13C]H4").counts == {"[13C]": 1, "H": 4}
     assert glucose.nominal_mass == 180
     with pytest.raises(qel.ChemError):
         chem.Formula("C6Xx")

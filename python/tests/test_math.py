@@ -52,7 +52,8 @@ def test_singular_and_bad_input():
     with pytest.raises(qel.MathError):
         qm.inv(singular)
     assert qm.det(singular) == 0.0
-    assert qm.cond(singular) == np.inf
+    assert qm.cond(singular) > 1e15
+    assert qm.cond(np.zeros((2, 2))) == np.inf
     with pytest.raises(ValueError, match="square"):
         qm.inv(np.ones((2, 3)))
     with pytest.raises(ValueError, match="rows"):

@@ -288,13 +288,16 @@ void BindChem(py::module_& m) {
              py::dict d;
              for (int32_t i = 0; i < f.f.NAtoms; ++i) {
                std::string key = QEL_CData::CElemSymb(f.f.AtNum[i]);
-               if (f.f.AtWgt[i] != 0) key = "[" + std::to_string(f.f.AtWgt[i]) + key + "]";
+               // The parser records every element with its mass number; only
+               // an isotope other than the element's nominal one is labelled.
+               const int32_t z = f.f.AtNum[i], a = f.f.AtWgt[i];
+               if (a != 0 && a != QEL_CData::IntAtWeight(z)) key = "[" + std::to_string(a) + key + "]";
                const int prev = d.contains(key) ? d[py::str(key)].cast<int>() : 0;
                d[py::str(key)] = prev + f.f.AtCnt[i];
              }
              return d;
            },
-           "Atom counts by element symbol (isotopes as '[13C]').")
+           "Atom counts by element symbol (an isotope other than the nominal one as '[13C]').")
       .def("__str__", [](const Formula& f) { return QEL_cform::HillFormula(f.f); }, "The formula in Hill order.")
       .def("__repr__", [](const Formula& f) { return "qel.chem.Formula('" + f.text + "')"; })
       .def("__eq__", [](const Formula& a, const Formula& b) { return QEL_cform::CompareFormulas(a.f, b.f) == 0; },

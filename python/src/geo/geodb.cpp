@@ -99,7 +99,8 @@ void BindGeoDB(py::module_& m) {
                     "A geographic database (files PATH.qelgds, .qelgdd, .qelgi0..4) opened for reading ('r') or\n"
                     "reading and writing ('w', creating missing files). Use it in a with statement; it closes\n"
                     "on exit. Bounding-box searches are O(log n + k). One thread at a time: a GeoDB must not be\n"
-                    "used from two threads at once, and two GeoDB objects on the same files are not coordinated.")
+                    "used from two threads at once. Across objects and processes the files admit one writer at a\n"
+                    "time; a second writer waits for the lock and then gets qel.GeoError.")
       .def(py::init<const std::string&, const std::string&>(), "path"_a, "mode"_a = "r",
            "Open the database named path (without extension); qel.FileError when it cannot be opened,\n"
            "qel.GeoError for damaged files.")
