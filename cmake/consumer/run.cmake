@@ -21,8 +21,11 @@ foreach(h ${installed_headers})
     message(FATAL_ERROR "installed header includes GoogleTest: ${h}")
   endif()
 endforeach()
+# Qt is hidden from the consumer's search: asking for the math component
+# alone must not need it.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SRC} -B ${WORK}/build -G Ninja
   -DCMAKE_PREFIX_PATH=${WORK}/prefix "-DCMAKE_CXX_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Debug
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE
   RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configure failed: ${rc}")

@@ -293,6 +293,21 @@ printf '\357\273\277x,y\n1,2\n2,4\n3,6\n' >"$tmp/bom.csv"
 check "a byte order mark does not stay in the first name" test $rc = 0
 printf '\357\273\277abc\n' | "$qel" grep '^abc' >/dev/null; rc=$?
 check "grep skips a byte order mark" test $rc = 0
+# Commands that compute without some cells say how many they left out.
+printf 'x y\n1 2\n2 NA\n3 5\nNA 7\n4 9\n' >"$tmp/gaps.txt"
+"$qel" fit "$tmp/gaps.txt" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "fit with gaps succeeds" test $rc = 0
+check "fit says how many rows it left out" grep -q '^qel fit: .*gaps.txt: 2 rows without a number left out$' "$tmp/err"
+"$qel" test ttest --paired "$tmp/gaps.txt" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "paired test with gaps succeeds" test $rc = 0
+check "paired test leaves out whole rows" grep -q '^qel test: .*gaps.txt: 2 rows without a number left out$' "$tmp/err"
+# Pairs (1,2) (3,5) (4,9): differences 1 2 5 have mean 8/3 and sd sqrt(13/3).
+check "paired test keeps the pairs together" test "$(grep '^t' "$tmp/out" | cut -f2 | cut -c1-6)" = 2.2188
+"$qel" test mwu "$tmp/gaps.txt" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "two-column test counts each column's gaps" test "$(grep -c 'cell without a number left out' "$tmp/err")" = 2
+printf '1\n2\n3\n' >"$tmp/full.txt"
+"$qel" test sw "$tmp/full.txt" >"$tmp/out" 2>"$tmp/err"
+check "no note without gaps" test ! -s "$tmp/err"
 
 echo "$passed passed, $failed failed"
 test $failed = 0

@@ -136,14 +136,18 @@ void Plot(const TCurveFit& cf, const Result& r, const std::string& out) {
   QEL_platform::SavePNGToFile(bmp, out);
 }
 
-// Columns 1 and 2 of the table as x and y; rows missing either are left out.
+// Columns 1 and 2 of the table as x and y; rows missing either are left out
+// and counted on standard error.
 void ReadPoints(const std::string& file, TCurveFit& cf) {
   const QEL_datatable::TNumTable t = QEL_datatable::ReadNumTable(file);
   if (t.NumCols < 2) return;
+  int leftOut = 0;
   for (int r = 1; r <= t.NumRows; ++r) {
     double x = t.Cell(1, r), y = t.Cell(2, r);
     if (std::isfinite(x) && std::isfinite(y)) cf.EnterStatValue(x, y);
+    else ++leftOut;
   }
+  std::cerr << LeftOutNote("fit", file, leftOut, "row");
 }
 
 int Run(const Args& args) {

@@ -31,11 +31,33 @@ void Fill(TVector& v, const std::vector<double>& x) {
 }
 
 // The values of column col (1-based) of a numeric table, missing cells left
-// out; an error when the table has no such column.
+// out and counted on standard error; an error when the table has no such
+// column.
 std::vector<double> Column(const std::string& file, int col) {
   const QEL_datatable::TNumTable t = QEL_datatable::ReadNumTable(file);
   if (col > t.NumCols) throw EQELStatisError(file + ": no column " + std::to_string(col));
-  return FiniteColumn(t, col);
+  int leftOut = 0;
+  std::vector<double> v = FiniteColumn(t, col, &leftOut);
+  std::cerr << LeftOutNote("test", file, leftOut, "cell");
+  return v;
+}
+
+// Columns 1 and 2 of one table as pairs: a row missing either value is left
+// out whole, so that the pairs stay pairs.
+void PairedColumns(const std::string& file, std::vector<double>& x, std::vector<double>& y) {
+  const QEL_datatable::TNumTable t = QEL_datatable::ReadNumTable(file);
+  if (t.NumCols < 2) throw EQELStatisError(file + ": no column 2");
+  int leftOut = 0;
+  for (int r = 1; r <= t.NumRows; ++r) {
+    const double a = t.Cell(1, r), b = t.Cell(2, r);
+    if (std::isfinite(a) && std::isfinite(b)) {
+      x.push_back(a);
+      y.push_back(b);
+    } else {
+      ++leftOut;
+    }
+  }
+  std::cerr << LeftOutNote("test", file, leftOut, "row");
 }
 
 int Run(const Args& args) {
@@ -77,6 +99,11 @@ int Run(const Args& args) {
       if (files.size() == 2) {
         Fill(a, Column(files[0], column));
         Fill(b, Column(files[1], column));
+      } else if (paired) {
+        std::vector<double> x, y;
+        PairedColumns(files[0], x, y);
+        Fill(a, x);
+        Fill(b, y);
       } else {
         Fill(a, Column(files[0], 1));
         Fill(b, Column(files[0], 2));

@@ -13,12 +13,22 @@
 
 namespace qel_tool {
 
-// The finite cells of column col (1-based) of a table.
-inline std::vector<double> FiniteColumn(const QEL_datatable::TNumTable& t, int col) {
+// The finite cells of column col (1-based) of a table; leftOut (if given)
+// is increased by the number of cells left out.
+inline std::vector<double> FiniteColumn(const QEL_datatable::TNumTable& t, int col, int* leftOut = nullptr) {
   std::vector<double> out;
   for (double v : t.Column(col))
     if (std::isfinite(v)) out.push_back(v);
+    else if (leftOut) ++*leftOut;
   return out;
+}
+
+// The message that a command computed without some cells ("" for none), so
+// that a result over fewer values than the file holds never passes unseen.
+inline std::string LeftOutNote(const std::string& cmd, const std::string& file, int leftOut, const char* what) {
+  if (leftOut == 0) return "";
+  return "qel " + cmd + ": " + file + ": " + std::to_string(leftOut) + " " + what +
+         (leftOut == 1 ? " without a number left out\n" : "s without a number left out\n");
 }
 
 // Shortest text that reads back to the same double.

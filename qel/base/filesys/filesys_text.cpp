@@ -79,35 +79,16 @@ void AppendText(const std::string& FileName, const std::string& Text) {
 
 int32_t ReadHeaderOfASC(const std::string& FileName, std::string& Comment, int32_t& NrColumns, int32_t& NrRows,
                         bool& RowAttribs, bool& ColNames, bool& RowNames, bool& FourthFlag) {
-  TTextFile f(FileName);
-  // Lines end at CR only, so that a LF-only file shows up as a comment
-  // holding LFs instead of being read with shifted lines.
-  f.SetLoneLFEndsLine(false);
-  f.Reset();
-  f.Readln(Comment);
-  int32_t result = ascOk;
-  try {
-    f.Readln(NrColumns);
-  } catch (const EInOutError& e) {
-    if (e.ErrorCode != QEL_platform::ioInvalidNumber) throw;
-    result = ascBadColumns;
+  // Opened as a text file first for the platform's input/output error on a
+  // missing or unreadable file; the header itself is read by the stream
+  // form, so that both forms take CR LF and LF-only files alike.
+  {
+    TTextFile f(FileName);
+    f.Reset();
+    f.Close();
   }
-  if (result == ascOk && Comment.find('\n') != std::string::npos) result = ascLFOnly;
-  if (result == ascOk) {
-    try {
-      f.Readln(NrRows);
-    } catch (const EInOutError& e) {
-      if (e.ErrorCode != QEL_platform::ioInvalidNumber) throw;
-      result = ascBadRows;
-    }
-  }
-  if (result == ascOk) {
-    std::string line;
-    f.Readln(line);
-    result = ParseASCFlags(line, RowAttribs, ColNames, RowNames, FourthFlag);
-  }
-  f.Close();
-  return result;
+  QEL_platform::TFileStream stream(FileName, QEL_platform::fmOpenRead);
+  return ReadHeaderOfASC(stream, Comment, NrColumns, NrRows, RowAttribs, ColNames, RowNames, FourthFlag);
 }
 
 int32_t ReadHeaderOfASC(QEL_platform::TStream& Stream, std::string& Comment, int32_t& NrColumns,

@@ -42,14 +42,14 @@ using TStringFeedback = std::function<void(QEL_platform::TObject* Sender, const 
 //   255  line 2 holds no readable integer
 //   254  line 3 holds no readable integer
 //   253  a flag word is neither TRUE nor FALSE (the flags after it unread)
-//   252  the comment holds a LF: the file form ends lines at CR (CR LF)
-//        only, so a file with LF-only line ends is reported rather than
-//        misread
+//   252  no longer returned: the file form used it for LF-only files,
+//        which it now reads like the stream form (CR LF or LF alone);
+//        the name stays for callers that test for it
 // FourthFlag is true when a fourth word TRUE follows the three flags.
 enum : int32_t { ascOk = 0, ascLFOnly = 252, ascBadFlag = 253, ascBadRows = 254, ascBadColumns = 255 };
 
-// The file form: a missing file raises the platform's input/output error.
-// A count line that is empty at the end of the file reads as 0.
+// The file form: a missing file raises the platform's input/output error;
+// otherwise as the stream form. An empty count line at the end reads as 0.
 int32_t ReadHeaderOfASC(const std::string& FileName, std::string& Comment, int32_t& NrColumns, int32_t& NrRows,
                         bool& RowAttribs, bool& ColNames, bool& RowNames, bool& FourthFlag);
 // The stream form reads from the stream's position and leaves it after line

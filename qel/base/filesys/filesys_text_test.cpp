@@ -78,10 +78,19 @@ TEST(ReadHeaderOfASC, BothFormsOnCRLFHeaders) {
   }
 }
 
-TEST(ReadHeaderOfASC, FileFormReportsLFOnlyFiles) {
+// Most tools on Unix-like systems end lines in LF alone; the file form reads
+// such headers as the stream form does.
+TEST(ReadHeaderOfASC, FileFormReadsLFOnlyFiles) {
   TempTree t;
-  AscHeader h = FromFile(t.Write("lf.asc", "test\n2\n10\nFALSE TRUE FALSE\n"));
-  EXPECT_EQ(h.result, 252);
+  AscHeader h = FromFile(t.Write("lf.asc", "test\n2\n10\nFALSE TRUE FALSE\n1 2\n"));
+  EXPECT_EQ(h.result, 0);
+  EXPECT_EQ(h.comment, "test");
+  EXPECT_EQ(h.cols, 2);
+  EXPECT_EQ(h.rows, 10);
+  EXPECT_FALSE(h.ra);
+  EXPECT_TRUE(h.cn);
+  EXPECT_FALSE(h.rn);
+  EXPECT_EQ(FromFile(t.Write("mixed.asc", "c\r\n3\n4\r\nTRUE TRUE TRUE\n")).rows, 4);
 }
 
 TEST(ReadHeaderOfASC, FileFormRaisesForMissingFile) {

@@ -112,9 +112,15 @@ double Curve(const std::array<double, 5>& r, double t) { return r[2] + r[3] * t 
 
 TGeoCalibration::TGeoCalibration(QEL_platform::TComponent* AOwner) : TComponent(AOwner) {}
 
-void TGeoCalibration::Fail(const std::string& Text) const {
-  throw EQELGeoMapError("Component \"" + Name() + "\": " + Text);
+std::string TGeoCalibration::MessagePrefix() const {
+  // A calibration inside a map view has no name of its own; the message
+  // names the view that owns it, which is what the user knows.
+  std::string who = Name();
+  if (who.empty() && Owner() != nullptr) who = Owner()->Name();
+  return "Component \"" + who + "\": ";
 }
+
+void TGeoCalibration::Fail(const std::string& Text) const { throw EQELGeoMapError(MessagePrefix() + Text); }
 
 void TGeoCalibration::Changed() {
   if (OnChange) OnChange(this);

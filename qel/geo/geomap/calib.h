@@ -57,6 +57,7 @@
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/geo/geobasics/ellipsoids.h>
 #include <qel/platform/classes/classes.h>
+#include <qel/platform/geometry/geometry.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_geomap {
@@ -149,7 +150,8 @@ bool ParseCalibData(QEL_platform::TStream& Stream, const std::string& DataID, TC
 // The calibration of one map image with its derived conversion coefficients:
 // the non-visual part of the map view, shared by the map view and the atlas.
 // Every change of data or model refits (RecalcCalibration) and fires
-// OnChange. Error messages name the component ("Component \"name\": ...").
+// OnChange. Error messages name the component ("Component \"name\": ..."),
+// or its owner when it has no name of its own (the map view's calibration).
 class TGeoCalibration : public QEL_platform::TComponent {
  public:
   explicit TGeoCalibration(QEL_platform::TComponent* AOwner = nullptr);
@@ -202,6 +204,8 @@ class TGeoCalibration : public QEL_platform::TComponent {
 
   double CalcLatitude(int32_t X, int32_t Y, bool& Ok) const;
   double CalcLongitude(int32_t X, int32_t Y, bool& Ok) const;
+  double CalcLatitude(QEL_platform::TPoint P, bool& Ok) const { return CalcLatitude(P.X, P.Y, Ok); }
+  double CalcLongitude(QEL_platform::TPoint P, bool& Ok) const { return CalcLongitude(P.X, P.Y, Ok); }
   // Both at once, in doubles (sub-pixel positions); false as Ok above.
   bool PixelToGeo(double X, double Y, double& Lat, double& Long) const;
   // Rounded to the nearest pixel (ties to even); false leaves X, Y as they were.
@@ -247,6 +251,8 @@ class TGeoCalibration : public QEL_platform::TComponent {
   const TCoefficients& Coefficients() const { return co_; }
 
  private:
+  // "Component \"name\": " with the name of the component or its owner.
+  std::string MessagePrefix() const;
   [[noreturn]] void Fail(const std::string& Text) const;
   void Changed();
   bool AppendCalPoint(const TCalPoint& Point);

@@ -355,7 +355,7 @@ bool TGeoCalibration::LoadCalDataFromXML(QEL_platform::TStream& Stream, const st
   const TCalibModel model = ModelByName(THeader(header)["model"], cmUndefined, &notes);
   // The elements go into a copy, so a malformed document leaves the
   // calibration as it was.
-  ReadElements(Stream, "Component \"" + Name() + "\": ", true, data, &notes);
+  ReadElements(Stream, MessagePrefix(), true, data, &notes);
   notes_ = std::move(notes);
   lastCalValid_ = lastGratValid_ = false;
   Assign(data, model);

@@ -56,6 +56,8 @@ TGeoMap::TGeoMap(TComponent* AOwner) : TCustomControl(AOwner), calib_(new TGeoCa
   cache_.SetPixelFormat(pf15bit);
   ClearZoomHistory();
   calib_->SetCalibModel(cmUndefined);
+  // Edits made through Calibration() show at once, as the view's own do.
+  calib_->OnChange = [this](TObject*) { Changed(); };
 }
 
 TGeoMap::~TGeoMap() = default;
@@ -159,9 +161,15 @@ void TGeoMap::TakeImage(const TBitmap& Bitmap, const std::string& Name) {
   img_name_ = Name;
   img_w_ = image_.Width();
   img_h_ = image_.Height();
-  calib_->SetImageSize(img_w_, img_h_);
   buffer_.SetSize(img_w_, img_h_);
   top_left_ = {0, 0};
+  // The calibration names its image, so that it is saved with it; the
+  // calibration's repaint waits for the view's own.
+  const bool suppressed = suppress_paint_;
+  suppress_paint_ = true;
+  calib_->SetImageSize(img_w_, img_h_);
+  if (Name != "$unknown$") calib_->SetMapName(Name);
+  suppress_paint_ = suppressed;
 }
 
 void TGeoMap::SetMapImgName(const std::string& Name) {
@@ -203,8 +211,16 @@ void TGeoMap::SetMapImgName(const std::string& Name) {
       TakeImage(kept, Name);
     }
   } else {
+    // No such file: the view is left without a picture, and the calibration
+    // without an image size and name (stale ones gave wrong corners and
+    // resolution and were saved with it).
     img_name_.clear();
     img_w_ = img_h_ = 0;
+    const bool suppressed = suppress_paint_;
+    suppress_paint_ = true;
+    calib_->SetImageSize(0, 0);
+    calib_->SetMapName("");
+    suppress_paint_ = suppressed;
   }
   Changed();
 }

@@ -585,3 +585,54 @@ TEST(GeoMap, BackgroundBesideTheImageMatchesAFullFill) {
         EXPECT_EQ(differing, 0) << "mag " << mag << " at (" << t.X << ", " << t.Y << ") aa " << aa;
       }
 }
+
+// The view and its calibration stay in step: the calibration names the image
+// the view shows (so a saved calibration brings its picture back), a missing
+// image leaves it no stale size, edits made through Calibration() repaint
+// the view, and its errors name the view.
+TEST(GeoMap, CalibrationFollowsTheViewAndRepaintsIt) {
+  TGeoMap src;
+  SetBlockImage(src, 360, 180);
+  const std::string f = TempName("world.bmp");
+  src.MapImage().SaveToFile(f);
+  TGeoMap m;
+  m.SetName("Map1");
+  m.SetMapImgName(f);
+  EXPECT_EQ(m.Calibration().GetMapName(), f);
+  EXPECT_EQ(m.Calibration().ImageWidth(), 360);
+  QEL_platform::TStringStream saved("");
+  m.Calibration().SaveCalDataAsXML(saved, "w");
+  EXPECT_NE(saved.DataString().find("map=\"" + f + "\""), std::string::npos) << saved.DataString();
+  std::filesystem::remove(f);
+  m.SetMapImgName(f);  // gone now
+  EXPECT_EQ(m.Calibration().ImageWidth(), 0);
+  EXPECT_EQ(m.Calibration().ImageHeight(), 0);
+  EXPECT_EQ(m.Calibration().GetMapName(), "");
+
+  m.SetFrameStyle(QEL_qelbase::fsNone);
+  TBitmap img(360, 180);
+  img.Canvas().Brush().SetColor(kGreen);
+  img.Canvas().FillRect({0, 0, 360, 180});
+  m.SetMapBitMap(img);
+  m.SetShowGraticule(sgPointsAndLines);
+  CalibrateWorld(m);  // through Calibration(): the marker at (60, 30) appears
+  EXPECT_EQ(m.Surface().Pixel(60 - 8, 30), kRed);
+  m.Calibration().ClearCalibData();
+  EXPECT_NE(m.Surface().Pixel(60 - 8, 30), kRed);
+
+  bool ok = false;
+  CalibrateWorld(m);
+  EXPECT_NEAR(m.Calibration().CalcLatitude(TPoint{180, 30}, ok), 60, 1e-9);
+  EXPECT_TRUE(ok);
+  EXPECT_NEAR(m.Calibration().CalcLongitude(TPoint{300, 90}, ok), 120, 1e-9);
+
+  QEL_platform::TStringStream bad(
+      "<geomap sig=\"QELKitset\" vers=\"1.0\" id=\"a\" model=\"equirect\">\r\n"
+      "<calline type=\"border\" value=\"1\" npoints=\"0\"></calline>\r\n</geomap>\r\n");
+  try {
+    m.Calibration().LoadCalDataFromXML(bad, "");
+    ADD_FAILURE() << "no error";
+  } catch (const EQELGeoMapError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Component \"Map1\": invalid type", 0), 0u) << e.what();
+  }
+}

@@ -154,6 +154,27 @@ double TDataTable::GetElem(int32_t Col, int32_t Row) const {
   return IsCategorial(Col) ? std::nearbyint(v) : v;
 }
 
+double TDataTable::GetNumElem(int32_t Col, int32_t Row) const {
+  if (!ColOK(Col) || !RowOK(Row) || !IsNumCell(Col, Row)) return std::nan("");
+  return Value(Col, Row);
+}
+
+std::vector<double> TDataTable::NumColumn(int32_t Col) const {
+  std::vector<double> v;
+  if (!ColOK(Col)) return v;
+  v.reserve(nrows_);
+  for (int32_t r = 1; r <= nrows_; ++r) v.push_back(GetNumElem(Col, r));
+  return v;
+}
+
+std::vector<double> TDataTable::NumColumnSkipping(int32_t Col, int32_t& LeftOut) const {
+  std::vector<double> v = NumColumn(Col);
+  LeftOut = static_cast<int32_t>(v.size());
+  std::erase_if(v, [](double x) { return std::isnan(x); });
+  LeftOut -= static_cast<int32_t>(v.size());
+  return v;
+}
+
 void TDataTable::SetElem(int32_t Col, int32_t Row, double Value) {
   if (ColOK(Col) && RowOK(Row)) matrix_->SetVal(Col, Row, Value);
 }

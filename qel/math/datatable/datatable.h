@@ -99,7 +99,19 @@ class TDataTable : public QEL_platform::TComponent {
   void MakeValidRowRange(int32_t& Low, int32_t& High) const;
 
   // --- values and names ----------------------------------------------------
+  // The stored value, also for a cell without a number (a text or empty
+  // cell reads as 0 here): numeric work reads through GetNumElem or
+  // NumColumn instead.
   double GetElem(int32_t Col, int32_t Row) const;  // nominal/ordinal columns rounded
+  // The value of a numeric cell (a number in an interval or ratio column),
+  // NaN for any other cell and outside the table, so that a missing value
+  // cannot pass for 0: the statistics and fits refuse NaN.
+  double GetNumElem(int32_t Col, int32_t Row) const;
+  // Column Col as GetNumElem reads it, one value per row (empty outside).
+  std::vector<double> NumColumn(int32_t Col) const;
+  // The numeric cells of column Col only; LeftOut receives the number of
+  // rows left out.
+  std::vector<double> NumColumnSkipping(int32_t Col, int32_t& LeftOut) const;
   void SetElem(int32_t Col, int32_t Row, double Value);
   std::string GetElemNominal(int32_t Col, int32_t Row) const;
   // The cell takes the slot of ID (found without regard to case), or the

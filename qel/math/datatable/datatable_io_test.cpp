@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <qel/base/filesys/filesys_testing.h>
 #include <qel/math/datatable/datatable.h>
+#include <qel/math/fit/curvefit.h>
+#include <qel/math/statis/stattests.h>
+#include <qel/math/vector/vector.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_datatable {
@@ -243,6 +248,56 @@ TEST(DataTableASC, RoundTripAndResultCodes) {
   TDataTable fromFile;
   ASSERT_EQ(fromFile.ImportASC(tree.Path("t.asc")), 0);
   EXPECT_EQ(fromFile.GetElem(1, 1), 0.1);
+}
+
+}  // namespace
+}  // namespace QEL_datatable
+
+namespace QEL_datatable {
+namespace {
+
+// A text and an empty cell in a column of numbers hold 0 in the matrix; the
+// numeric accessors report them as missing, and the tests and fits that
+// receive them refuse instead of computing with 0.
+TEST(DataTableNumbers, MissingCellsReadAsNaNOrAreSkipped) {
+  QEL_platform::TStringStream in("x,y\r\n1.5,2\r\nabc,3\r\n,4\r\n2.5,5\r\n3.5,6\r\n");
+  TDataTable t;
+  t.ImportFromCSVStream(in, "mem", csvComma, true, false);
+  ASSERT_EQ(t.NrOfRows(), 5);
+  EXPECT_EQ(t.GetElem(1, 2), 0);  // the stored value, as documented
+  EXPECT_TRUE(std::isnan(t.GetNumElem(1, 2)));
+  EXPECT_TRUE(std::isnan(t.GetNumElem(1, 3)));
+  EXPECT_EQ(t.GetNumElem(1, 4), 2.5);
+  EXPECT_TRUE(std::isnan(t.GetNumElem(3, 1)));  // outside the table
+  std::vector<double> col = t.NumColumn(1);
+  ASSERT_EQ(col.size(), 5u);
+  EXPECT_EQ(std::count_if(col.begin(), col.end(), [](double v) { return std::isnan(v); }), 2);
+  int32_t leftOut = -1;
+  EXPECT_EQ(t.NumColumnSkipping(1, leftOut), (std::vector<double>{1.5, 2.5, 3.5}));
+  EXPECT_EQ(leftOut, 2);
+  EXPECT_EQ(t.NumColumnSkipping(2, leftOut).size(), 5u);
+  EXPECT_EQ(leftOut, 0);
+  EXPECT_TRUE(t.NumColumn(9).empty());
+
+  QEL_vector::TVector x{std::span<const double>(col)};
+  std::vector<double> yv = t.NumColumn(2);
+  QEL_vector::TVector y{std::span<const double>(yv)};
+  try {
+    QEL_statis::Perform2SampleTTest(&x, &y, QEL_statis::ttHeteroScedastic, false);
+    ADD_FAILURE() << "a NaN reached the t-test";
+  } catch (const QEL_qelbase::EQELStatisError& e) {
+    EXPECT_NE(std::string(e.what()).find("Perform2SampleTTest"), std::string::npos) << e.what();
+  }
+  QEL_math2::TCurveFit fit;
+  fit.EnterStatValue(1, 2);
+  try {
+    fit.EnterStatValue(col[1], yv[1]);
+    ADD_FAILURE() << "a NaN reached the fit";
+  } catch (const QEL_qelbase::EQELMath2Error& e) {
+    EXPECT_STREQ(e.what(), "EnterStatValue: value is NaN or infinite");
+  }
+  EXPECT_EQ(fit.NumData(), 1);
+  EXPECT_EQ(fit.GetMeanX(), 1);
 }
 
 }  // namespace

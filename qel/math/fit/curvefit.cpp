@@ -87,6 +87,10 @@ void TCurveFit::AddToSums(double xd, double yd, int sign) {
 }
 
 void TCurveFit::EnterStatValue(double X, double Y) {
+  // A NaN would spoil every running sum and extreme without a trace (a
+  // missing table cell read as NaN lands here), so it is refused.
+  if (!std::isfinite(X) || !std::isfinite(Y))
+    throw EQELMath2Error(QEL_qelbase::RoutineMessage("EnterStatValue", "value is NaN or infinite"));
   if (n_ >= data_->NrOfRows()) data_->Resize(2, data_->NrOfRows() + kGrowRows);
   AddToSums(X, Y, +1);
   minX_ = std::min(minX_, X); maxX_ = std::max(maxX_, X);

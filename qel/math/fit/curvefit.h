@@ -76,7 +76,7 @@ class TCurveFit : public QEL_platform::TComponent {
 
   // Empties the fit (sums, extremes, points, error set). Returns false.
   bool Init();
-  void EnterStatValue(double X, double Y);
+  void EnterStatValue(double X, double Y);  // NaN or infinite: EQELMath2Error, fit unchanged
   // Removes point Index (1..NumData) and closes the gap; the extremes and
   // the error set keep what they have seen.
   void RemoveStatValue(int32_t Index);

@@ -9,6 +9,7 @@
 #include <qel/base/qelbase/errors.h>
 #include <qel/math/fit/curvefit.h>
 #include <qel/math/matrix/svd.h>
+#include <qel/math/statis/distrib.h>
 
 namespace QEL_math2 {
 
@@ -135,6 +136,10 @@ void RidgeRegStd(const TMatrix* InMat, const TVector* InVec, double RidgeFact, T
     Intercept -= b * mean[c - 1];
   }
   Coeffs->Changed();
+}
+
+double CalcFishQ(double Mean1, double Mean2, double StdDev1, double StdDev2) {
+  return QEL_statis::CalcFishQ(Mean1, Mean2, StdDev1, StdDev2);
 }
 
 }  // namespace QEL_math2

@@ -28,4 +28,10 @@ void RidgeReg(const QEL_matrix::TMatrix* InMat, const QEL_vector::TVector* InVec
 void RidgeRegStd(const QEL_matrix::TMatrix* InMat, const QEL_vector::TVector* InVec, double RidgeFact,
                  QEL_vector::TVector* Coeffs, double& Intercept);
 
+// Fisher's separation of two classes along one variable,
+// (Mean1 - Mean2)^2 / (StdDev1^2 + StdDev2^2), the denominator held at
+// 1e-6 or more; the same function as QEL_statis::CalcFishQ, offered here
+// beside the regressions that rank variables by it.
+double CalcFishQ(double Mean1, double Mean2, double StdDev1, double StdDev2);
+
 }  // namespace QEL_math2

@@ -132,3 +132,16 @@ TEST(Regression, SimPLSWithAllComponentsIsLeastSquares) {
 }
 
 }  // namespace
+
+namespace {
+
+// The curve-fit module's Fisher ratio is the statistics one: the plain ratio
+// and the floor on the denominator.
+TEST(Regression, FisherRatio) {
+  EXPECT_DOUBLE_EQ(QEL_math2::CalcFishQ(1, 3, 1, 1), 2);
+  EXPECT_DOUBLE_EQ(QEL_math2::CalcFishQ(3, 1, 0.5, 0), 16);
+  EXPECT_DOUBLE_EQ(QEL_math2::CalcFishQ(1, 2, 0, 0), 1e6);
+  EXPECT_DOUBLE_EQ(QEL_math2::CalcFishQ(1, 2, 0, 0.001), 1e6);
+}
+
+}  // namespace

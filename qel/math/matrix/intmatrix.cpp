@@ -349,7 +349,7 @@ void TIntMatrix::CopyRowToVec(QEL_vector::TIntVector* Vec, int32_t Row, int32_t 
   if (Vec == nullptr) return;
   Row = std::clamp(Row, 1, std::max(nrows_, 1));
   MakeValidColRange(ColLo, ColHi);
-  ColHi = std::min<int64_t>(ColHi, int64_t(ColLo) + Vec->NrOfElem() - 1);
+  if (ColHi >= ColLo && !Vec->Resize(ColHi - ColLo + 1)) return;
   std::fill_n(Vec->Data(), Vec->NrOfElem(), 0);
   for (int32_t c = ColLo; c <= ColHi; ++c) Vec->Data()[c - ColLo] = GetVal(c, Row);
 }
@@ -358,7 +358,7 @@ void TIntMatrix::CopyColToVec(QEL_vector::TIntVector* Vec, int32_t Col, int32_t 
   if (Vec == nullptr) return;
   Col = std::clamp(Col, 1, std::max(ncols_, 1));
   MakeValidRowRange(RowLo, RowHi);
-  RowHi = std::min<int64_t>(RowHi, int64_t(RowLo) + Vec->NrOfElem() - 1);
+  if (RowHi >= RowLo && !Vec->Resize(RowHi - RowLo + 1)) return;
   std::fill_n(Vec->Data(), Vec->NrOfElem(), 0);
   for (int32_t r = RowLo; r <= RowHi; ++r) Vec->Data()[r - RowLo] = GetVal(Col, r);
 }
@@ -536,7 +536,6 @@ std::vector<int32_t> Product(const int32_t* a, std::ptrdiff_t a_stride, bool tra
 }  // namespace
 
 void TIntMatrix::StoreProduct(const TIntMatrix* B, TIntMatrix* P, bool Transposed) {
-  if (!P->Addressable()) return;
   std::vector<int32_t> p;
   try {
     p = Transposed ? Product(dense_.data(), scols_, true, B->dense_.data(), B->scols_, ncols_, B->ncols_, nrows_)
@@ -544,6 +543,10 @@ void TIntMatrix::StoreProduct(const TIntMatrix* B, TIntMatrix* P, bool Transpose
   } catch (const std::bad_alloc&) {
     OutOfMemory();
   }
+  // Sized after the product is formed, so P may be one of the operands.
+  const int32_t rows = Transposed ? ncols_ : nrows_;
+  if (P->ncols_ != B->ncols_ || P->nrows_ != rows) P->Resize(B->ncols_, rows);
+  if (!P->Addressable()) return;
   // The product's own handler sees every element, as SetVal gives.
   for (int32_t r = 1; r <= P->nrows_; ++r)
     for (int32_t c = 1; c <= P->ncols_; ++c) {
@@ -557,7 +560,7 @@ void TIntMatrix::StoreProduct(const TIntMatrix* B, TIntMatrix* P, bool Transpose
 
 bool TIntMatrix::Multiply(const TIntMatrix* B, TIntMatrix* P) {
   if (B == nullptr || P == nullptr || sparse_ || B->sparse_ || P->sparse_) return false;
-  if (ncols_ != B->nrows_ || P->ncols_ != B->ncols_ || P->nrows_ != nrows_) return false;
+  if (ncols_ != B->nrows_) return false;
   StoreProduct(B, P, false);
   Changed();
   return true;
@@ -565,7 +568,7 @@ bool TIntMatrix::Multiply(const TIntMatrix* B, TIntMatrix* P) {
 
 bool TIntMatrix::TransposeAndMultiply(const TIntMatrix* B, TIntMatrix* P) {
   if (B == nullptr || P == nullptr || sparse_ || B->sparse_ || P->sparse_) return false;
-  if (nrows_ != B->nrows_ || P->ncols_ != B->ncols_ || P->nrows_ != ncols_) return false;
+  if (nrows_ != B->nrows_) return false;
   StoreProduct(B, P, true);
   Changed();
   return true;
@@ -573,8 +576,9 @@ bool TIntMatrix::TransposeAndMultiply(const TIntMatrix* B, TIntMatrix* P) {
 
 bool TIntMatrix::TransposeAndMultiply(const QEL_vector::TIntVector* V, QEL_vector::TIntVector* W) {
   if (V == nullptr || W == nullptr || sparse_) return false;
-  if (V->NrOfElem() != nrows_ || W->NrOfElem() != ncols_) return false;
+  if (V->NrOfElem() != nrows_ || ncols_ < 1) return false;
   std::vector<int32_t> w = Product(dense_.data(), scols_, true, V->Data(), 1, ncols_, 1, nrows_);
+  if (!W->Resize(ncols_)) return false;
   for (int32_t i = 1; i <= ncols_; ++i) W->SetVal(i, w[static_cast<size_t>(i - 1)]);
   Changed();
   return true;

@@ -199,8 +199,8 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   // rules. A region copied within one matrix behaves as if copied out first.
   void CopyFrom(const TIntMatrix* Source, int32_t SrcColLo, int32_t SrcRowLo, int32_t SrcColHi, int32_t SrcRowHi,
                 int32_t DestCol, int32_t DestRow);
-  // The vector is cleared, then receives row Row (forced into 1..NrOfRows),
-  // columns ColLo..ColHi (a region pair) cut to the vector's length.
+  // The vector is resized to the range (it kept its length before), then
+  // receives row Row (forced into 1..NrOfRows), columns ColLo..ColHi.
   void CopyRowToVec(QEL_vector::TIntVector* Vec, int32_t Row, int32_t ColLo, int32_t ColHi) const;
   void CopyColToVec(QEL_vector::TIntVector* Vec, int32_t Col, int32_t RowLo, int32_t RowHi) const;
 
@@ -224,13 +224,13 @@ class TIntMatrix : public QEL_platform::TComponent, public detail::TXMLForm<TInt
   // missing or either is sparse.
   [[nodiscard]] bool Add(const TIntMatrix* Other);
   [[nodiscard]] bool Subtract(const TIntMatrix* Other);
-  // Product := this x B, the size rules of TMatrix; Product may be this
-  // matrix or B. False, Product untouched, on a missing argument, a size
-  // that does not fit or a sparse operand.
+  // Product := this x B, sized B.NrOfColumns x NrOfRows like TMatrix's (it
+  // was refused at another size); Product may be this matrix or B. False,
+  // Product untouched, on a missing argument, other inner sizes or sparse.
   [[nodiscard]] bool Multiply(const TIntMatrix* B, TIntMatrix* Product);
-  // Product := this^T x B.
+  // Product := this^T x B, sized B.NrOfColumns x NrOfColumns.
   [[nodiscard]] bool TransposeAndMultiply(const TIntMatrix* B, TIntMatrix* Product);
-  // W := this^T V (V.NrOfElem = NrOfRows, W.NrOfElem = NrOfColumns).
+  // W := this^T V (V.NrOfElem = NrOfRows), W sized to NrOfColumns.
   [[nodiscard]] bool TransposeAndMultiply(const QEL_vector::TIntVector* V, QEL_vector::TIntVector* W);
   // Sum of the diagonal; 0 unless square (sparse: unless the largest column
   // and row of the entries agree).

@@ -170,29 +170,34 @@ TEST(TIntMatrix, ExtremesAndSumsOverTheWholeIntegerRange) {
 TEST(TIntMatrix, ProductsMatchTheDefinitionAndMayAlias) {
   auto a = Dense({{1, 2, 3}, {4, 5, 6}});          // 3 columns, 2 rows
   auto b = Dense({{1, -1}, {2, 0}, {0, 3}});       // 2 columns, 3 rows
+  // The product takes its size, whatever it had, as TMatrix::Multiply does.
   TIntMatrix p;
-  p.Resize(2, 2);
+  p.Resize(5, 1);
   ASSERT_TRUE(a->Multiply(b.get(), &p));
   EXPECT_EQ(Rows(p), (std::vector<std::vector<int32_t>>{{5, 8}, {14, 14}}));
   TIntMatrix q;
-  q.Resize(2, 3);
   ASSERT_TRUE(a->TransposeAndMultiply(Dense({{1, 0}, {0, 1}}).get(), &q));
   EXPECT_EQ(Rows(q), (std::vector<std::vector<int32_t>>{{1, 4}, {2, 5}, {3, 6}}));
   // Aliasing: the square product into one of its factors.
   auto s = Dense({{1, 1}, {1, 0}});
   ASSERT_TRUE(s->Multiply(s.get(), s.get()));
   EXPECT_EQ(Rows(*s), (std::vector<std::vector<int32_t>>{{2, 1}, {1, 1}}));
-  // Sizes that do not fit, and sparse operands, leave the product alone.
+  // Inner sizes that do not fit, and sparse operands, leave the product alone.
   EXPECT_FALSE(a->Multiply(a.get(), &p));
+  // A product into the left factor changes its shape after the product.
+  auto left = Dense({{1, 2, 3}, {4, 5, 6}});
+  ASSERT_TRUE(left->Multiply(b.get(), left.get()));
+  EXPECT_EQ(Rows(*left), (std::vector<std::vector<int32_t>>{{5, 8}, {14, 14}}));
   b->ArrayToSparse(1);
   EXPECT_FALSE(a->Multiply(b.get(), &p));
   EXPECT_EQ(Rows(p), (std::vector<std::vector<int32_t>>{{5, 8}, {14, 14}}));
   QEL_vector::TIntVector v, w;
   EXPECT_TRUE(v.Resize(2));
-  EXPECT_TRUE(w.Resize(3));
+  EXPECT_TRUE(w.Resize(7));
   v.SetVal(1, 1);
   v.SetVal(2, -1);
   ASSERT_TRUE(a->TransposeAndMultiply(&v, &w));
+  EXPECT_EQ(w.NrOfElem(), 3);
   EXPECT_EQ(w.GetVal(1), -3);
   EXPECT_EQ(w.GetVal(3), -3);
   // Products wrap in 32 bits like every element operation.
@@ -240,8 +245,12 @@ TEST(TIntMatrix, DenseStorageResizeCopyAndMessages) {
   QEL_vector::TIntVector v;
   EXPECT_TRUE(v.Resize(2));
   c->CopyRowToVec(&v, 1, 2, 4);
+  EXPECT_EQ(v.NrOfElem(), 3);
   EXPECT_EQ(v.GetVal(1), 1);
-  EXPECT_EQ(v.GetVal(2), 2);
+  EXPECT_EQ(v.GetVal(3), 3);
+  c->CopyColToVec(&v, 4, 0, 0);
+  EXPECT_EQ(v.NrOfElem(), 1);
+  EXPECT_EQ(v.GetVal(1), 3);
 
   auto g = Dense({{2, 0, -1}});
   try {

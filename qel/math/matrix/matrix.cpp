@@ -298,8 +298,7 @@ void TMatrix::CopyRowToVec(QEL_vector::TVector* Vec, int32_t Row, int32_t ColLo,
   if (Vec == nullptr) return;
   MakeValidColRange(ColLo, ColHi);
   Row = std::clamp(Row, 1, std::max(nrows_, 1));
-  ColHi = static_cast<int32_t>(std::min<int64_t>(ColHi, static_cast<int64_t>(ColLo) + Vec->NrOfElem() - 1));
-  std::vector<double> values(static_cast<size_t>(Vec->NrOfElem()), 0.0);
+  std::vector<double> values(static_cast<size_t>(std::max(ColHi - ColLo + 1, 0)), 0.0);
   for (int32_t c = ColLo; c <= ColHi; ++c) values[c - ColLo] = GetVal(c, Row);
   StoreInVector(Vec, values);
 }
@@ -308,16 +307,18 @@ void TMatrix::CopyColToVec(QEL_vector::TVector* Vec, int32_t Col, int32_t RowLo,
   if (Vec == nullptr) return;
   MakeValidRowRange(RowLo, RowHi);
   Col = std::clamp(Col, 1, std::max(ncols_, 1));
-  RowHi = static_cast<int32_t>(std::min<int64_t>(RowHi, static_cast<int64_t>(RowLo) + Vec->NrOfElem() - 1));
-  std::vector<double> values(static_cast<size_t>(Vec->NrOfElem()), 0.0);
+  std::vector<double> values(static_cast<size_t>(std::max(RowHi - RowLo + 1, 0)), 0.0);
   for (int32_t r = RowLo; r <= RowHi; ++r) values[r - RowLo] = GetVal(Col, r);
   StoreInVector(Vec, values);
 }
 
 void TMatrix::StoreInVector(QEL_vector::TVector* Vec, const std::vector<double>& Values) {
-  // The vector is cleared and then filled element by element; without a
-  // handler on it the same result is written in one go.
+  // The vector takes the size of the values (a vector cannot be emptied, so
+  // an empty range only clears it), is cleared and then filled element by
+  // element; without a handler on it the same result is written in one go.
+  if (!Values.empty() && !Vec->Resize(static_cast<int32_t>(Values.size()))) return;
   if (!Vec->OnChange) {
+    std::fill_n(Vec->Data(), Vec->NrOfElem(), 0.0);
     std::copy(Values.begin(), Values.end(), Vec->Data());
     return;
   }

@@ -179,9 +179,9 @@ class TMatrix : public QEL_platform::TComponent {
   // Vector elements SrcLo..SrcHi (forced into the vector, put in order) go
   // down column DestCol from row DestRow.
   void CopyFromVec(const QEL_vector::TVector* Vec, int32_t SrcLo, int32_t SrcHi, int32_t DestCol, int32_t DestRow);
-  // The vector is cleared, then receives the elements of row Row (forced
-  // into 1..NrOfRows), columns ColLo..ColHi (a region column pair) cut to
-  // the vector's length. Nothing without a vector.
+  // The vector is resized to the range (it kept its length before) and gets
+  // the elements of row Row (forced into 1..NrOfRows), columns ColLo..ColHi
+  // (a region column pair). Nothing without a vector.
   void CopyRowToVec(QEL_vector::TVector* Vec, int32_t Row, int32_t ColLo, int32_t ColHi) const;
   void CopyColToVec(QEL_vector::TVector* Vec, int32_t Col, int32_t RowLo, int32_t RowHi) const;
 

@@ -188,14 +188,23 @@ TEST(MatrixCopy, VectorTransfers) {
   auto a = Mat({{1, 2, 3}, {4, 5, 6}});
   QEL_vector::TVector row;
   EXPECT_TRUE(row.Resize(2));
-  a->CopyRowToVec(&row, 7, 0, 0);  // row 7 -> 2; columns 1..3 cut to the vector's 2
-  EXPECT_EQ(row.GetVal(1), 4);
-  EXPECT_EQ(row.GetVal(2), 5);
+  // The result vector takes the range's length, shorter or longer than it was.
+  a->CopyRowToVec(&row, 7, 0, 0);  // row 7 -> 2; columns 1..3
+  EXPECT_EQ((std::vector<double>(row.Data(), row.Data() + row.NrOfElem())), (std::vector<double>{4, 5, 6}));
+  a->CopyRowToVec(&row, 1, 3, 2);  // the pair put in order
+  EXPECT_EQ((std::vector<double>(row.Data(), row.Data() + row.NrOfElem())), (std::vector<double>{2, 3}));
   QEL_vector::TVector col;
   EXPECT_TRUE(col.Resize(4));
   col.Fill(9);
-  a->CopyColToVec(&col, 3, 0, 0);  // filled with 0 first
-  EXPECT_EQ((std::vector<double>(col.Data(), col.Data() + 4)), (std::vector<double>{3, 6, 0, 0}));
+  a->CopyColToVec(&col, 3, 0, 0);
+  EXPECT_EQ((std::vector<double>(col.Data(), col.Data() + col.NrOfElem())), (std::vector<double>{3, 6}));
+  // A handler on the vector sees the new values.
+  int changes = 0;
+  col.OnChange = [&](QEL_platform::TObject*) { ++changes; };
+  a->CopyColToVec(&col, 1, 1, 1);
+  EXPECT_EQ(col.NrOfElem(), 1);
+  EXPECT_EQ(col.GetVal(1), 1);
+  EXPECT_GT(changes, 0);
 }
 
 TEST(MatrixFill, RandomFillsStayInRange) {

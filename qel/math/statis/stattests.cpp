@@ -182,6 +182,23 @@ void MatPow(const Mat& H, int eH, Mat& Q, int& eQ, int m, int n) {
   }
 }
 
+// P(D_n^+ >= d), the one-sided statistic, by the Birnbaum-Tingey sum
+// d sum_j C(n, j) (1 - d - j/n)^(n - j) (d + j/n)^(j - 1), j = 0..n(1 - d):
+// positive terms, each formed in extended-precision logarithms.
+double SmirnovUpper(int32_t n, double d) {
+  const long double nn = n, dd = d, lgn = std::lgamma(nn + 1);
+  const int32_t last = static_cast<int32_t>(std::floor(nn * (1 - dd)));
+  long double sum = 0;
+  for (int32_t j = 0; j <= last; ++j) {
+    const long double a = 1 - dd - j / nn, b = dd + j / nn;
+    if (a <= 0 && n - j > 0) continue;  // a zero factor
+    long double l = lgn - std::lgamma(j + 1.0L) - std::lgamma(nn - j + 1) + (j - 1) * std::log(b);
+    if (n - j > 0) l += (n - j) * std::log(a);
+    sum += std::exp(l);
+  }
+  return static_cast<double>(dd * sum);
+}
+
 }  // namespace
 
 double KSPValue(int32_t n, double D) {
@@ -190,8 +207,13 @@ double KSPValue(int32_t n, double D) {
   if (D <= 0) return 1;
   if (D >= 1) return 0;
   const double s = n * D * D;
-  if (s > 7.24 || (s > 3.76 && n >= 100))
-    return std::min(1.0, 2 * std::exp(-(2.000071 + 0.331 / std::sqrt(static_cast<double>(n)) + 1.409 / n) * s));
+  // In the tail the two one-sided exceedances almost never happen together,
+  // so twice the exact one-sided probability is the two-sided one to better
+  // than 1e-10 (exactly so for D >= 1/2); it keeps its digits down to the
+  // smallest doubles, where the matrix method's 1 - P cancels to nothing.
+  // (The exponential approximation used here before strayed by 5 % at
+  // p = 1e-6 and by a factor of three at 1e-18.)
+  if (s > 3.76) return std::min(1.0, 2 * SmirnovUpper(n, D));
   const int k = static_cast<int>(n * D) + 1, m = 2 * k - 1;
   // The matrix grows like sqrt(n); beyond a few hundred rows its power costs
   // seconds, while the limiting law with Stephens' correction is then good
@@ -268,13 +290,45 @@ double LillieforsQuantile(int32_t n, double Alpha) {
 
 // ---- Wilcoxon ------------------------------------------------------------------------------
 
+namespace {
+
+// Largest w with P(W <= w) <= a for the signed-rank statistic of n, counted:
+// W is the sum of the ranks 1..n each taken with probability 1/2, so its
+// distribution is built rank by rank, every step an average of two
+// probabilities (no cancellation). Only the lower half is needed.
+int32_t WilcoxonSRCounted(int32_t n, double a) {
+  const int64_t half = static_cast<int64_t>(n) * (n + 1) / 4;
+  std::vector<double> p(half + 1, 0.0);
+  p[0] = 1;
+  for (int64_t k = 1; k <= n; ++k)
+    for (int64_t w = half; w >= 0; --w) p[w] = 0.5 * (p[w] + (w >= k ? p[w - k] : 0.0));
+  double cum = 0;
+  int32_t crit = 0;
+  for (int64_t w = 0; w <= half; ++w) {
+    cum += p[w];
+    if (cum > a * (1 + 1e-12)) break;
+    crit = static_cast<int32_t>(w);
+  }
+  return crit;
+}
+
+}  // namespace
+
 int32_t WilcoxonSRQuantile(int32_t n, double Alpha, bool TwoSided) {
   if (n <= 7 || n > 1000000 || !(Alpha >= 0.000499999 && Alpha <= 0.20000001)) return -1;
-  if (n > 100) {
-    double z = nDistriQuantile(TwoSided ? Alpha / 2 : Alpha);
-    double nn = n;
-    return static_cast<int32_t>(
-        std::nearbyint(nn * (nn + 1) / 4 + z * std::sqrt(nn * (nn + 1) * (2 * nn + 1) / 24)));
+  const double a = TwoSided ? Alpha / 2 : Alpha;  // the lower tail's share
+  // Just above the table the plain normal quantile is up to a dozen ranks
+  // too low at the small levels (the distribution's tails are shorter than
+  // the normal's); counting is cheap there, and beyond it the quantile
+  // corrected for the fourth cumulant (Cornish-Fisher) and for continuity
+  // stays within one rank of the exact value.
+  if (n > 100 && n <= 300) return WilcoxonSRCounted(n, a);
+  if (n > 300) {
+    const double nn = n, mu = nn * (nn + 1) / 4, var = nn * (nn + 1) * (2 * nn + 1) / 24;
+    const double k4 = -nn * (nn + 1) * (2 * nn + 1) * (3 * nn * nn + 3 * nn - 1) / 240;
+    const double z = nDistriQuantile(a);
+    const double w = mu + std::sqrt(var) * (z + (z * z * z - 3 * z) * k4 / (24 * var * var));
+    return static_cast<int32_t>(std::floor(w - 0.5));
   }
   const int cols = n == 8 ? 3 : (n <= 10 ? 4 : 5);
   QEL_math2::TCurveFit fit;

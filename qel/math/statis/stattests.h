@@ -10,21 +10,31 @@
 //     of the order statistics of a normal sample (three decimals).
 //   Grubbs: the exact critical value from Student's t quantile.
 //   KSPValue: Marsaglia, Tsang and Wang's matrix power for the exact
-//     one-sample distribution (13 digits) while the matrix stays below 400
-//     rows, the corrected asymptotic exponential in the far tail, and
-//     Kolmogorov's limiting series (with Stephens' sqrt(n) correction,
-//     about 3 digits) where the matrix would be larger.
+//     one-sample distribution (13 digits) while n D^2 <= 3.76 and the matrix
+//     stays below 400 rows; in the tail (n D^2 > 3.76, p below about 1e-3)
+//     twice the exact one-sided probability (Birnbaum-Tingey sum), which
+//     differs from the two-sided one by less than 1e-10 relative and keeps
+//     its digits down to the smallest doubles; Kolmogorov's limiting series
+//     (with Stephens' sqrt(n) correction, within 0.5 %) where the matrix
+//     would be larger (n above about 10^4). The far tail used Stephens'
+//     exponential before; it was 5 % off at p = 1e-6.
 //   Lilliefors: Dallal and Wilkinson's approximation of the p-value and a
 //     polynomial fit of the quantiles (two to three digits).
-//   Wilcoxon: exact critical values for n = 8..100 counted from the rank-sum
-//     distribution, interpolated in ln(alpha) by a parabola; the normal
-//     approximation above 100.
+//   Wilcoxon: for n = 8..100 the exact critical values counted from the
+//     rank-sum distribution, interpolated in ln(alpha) by a parabola; for
+//     n = 101..300 counted exactly at the level asked for; above 300 the
+//     normal quantile corrected for the fourth cumulant (Cornish-Fisher) and
+//     for continuity, within one rank of the exact value. (The plain normal
+//     quantile used above 100 before was up to a dozen ranks too low at
+//     alpha = 0.001 just above the table.)
 //   t-tests: exact p-values from Student's t (real df for Welch).
 //   Mann-Whitney: the exact U distribution by counting: the q-binomial
-//     coefficient without ties (while n1 n2 min(n1, n2) <= 2e7), the
-//     distribution of the mid-rank sum over all splits with ties (up to 60
-//     values); otherwise the normal approximation with tie and continuity
-//     corrections.
+//     coefficient without ties, its lower half only so that every count keeps
+//     its relative accuracy (while n1 n2 min(n1, n2) <= 2e7, two samples of
+//     about 270), the distribution of the mid-rank sum over all splits with
+//     ties (while min(n1, n2) N^2 (N + 1) / 2 <= 1.1e8, two samples of about
+//     72); otherwise the normal approximation with tie and continuity
+//     corrections. p-values lie in [0, 1].
 //   Shapiro-Wilk: Royston's 1995 algorithm (AS R94): approximate
 //     coefficients, W and the normalising transformation of its p-value,
 //     for 3 <= n <= 5000.

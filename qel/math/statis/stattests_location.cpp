@@ -99,31 +99,46 @@ double Perform2SampleTTest(const TVector* Data1, const TVector* Data2, TtTestVer
 
 namespace {
 
-// Whether the exact distribution is affordable: the q-binomial costs
-// n1 n2 min(n1, n2) operations.
+// Whether the exact distribution is affordable: the q-binomial costs about
+// n1 n2 min(n1, n2) / 2 operations.
 bool ExactU(int64_t n1, int64_t n2) { return n1 * n2 * std::min(n1, n2) <= 20000000; }
 
-// P(U = u) for u = 0..n1 n2: the coefficients of the Gaussian binomial
-// [n1 + n2 choose k]_q, k = min(n1, n2), built factor by factor so that
-// every intermediate is itself a Gaussian binomial, divided by C(n1 + n2, k).
-std::vector<long double> UProbabilities(int32_t n1, int32_t n2) {
+// The lower half of the null distribution of U: P(U = u) for u = 0..n1 n2 / 2,
+// the rest following by symmetry. The counts are the coefficients of the
+// Gaussian binomial [n1 + n2 choose k]_q, k = min(n1, n2), built factor by
+// factor so that every intermediate is itself a Gaussian binomial.
+// Only the power series up to the middle is kept: a coefficient there is
+// at least as large as every coefficient of the intermediates at or below
+// it, so each rounding error stays small relative to the count it touches.
+// Counting the whole polynomial instead gives the upper half (and sums over
+// it) absolute errors of the size of the largest count, which swamp the
+// small tail probabilities of samples of a few hundred values.
+std::vector<long double> UHalfProbabilities(int32_t n1, int32_t n2) {
   const int32_t k = std::min(n1, n2), N = n1 + n2;
-  const size_t top = static_cast<size_t>(n1) * n2;
-  // Room for the product before each division (degree i (N - k) + i).
-  std::vector<long double> c(top + k + 1, 0.0L);
+  const size_t top = static_cast<size_t>(n1) * n2, half = top / 2;
+  std::vector<long double> c(half + 1, 0.0L);
   c[0] = 1;
-  size_t deg = 0;
   for (int32_t i = 1; i <= k; ++i) {
     const size_t a = static_cast<size_t>(N - k + i);
-    for (size_t u = deg + a; u >= a; --u) c[u] -= c[u - a];  // times (1 - q^a)
-    deg += a;
-    for (size_t u = i; u <= deg; ++u) c[u] += c[u - i];  // divided by (1 - q^i)
-    deg -= i;
+    for (size_t u = half; u >= a; --u) c[u] -= c[u - a];  // times (1 - q^a)
+    for (size_t u = i; u <= half; ++u) c[u] += c[u - i];  // divided by (1 - q^i)
   }
-  c.resize(top + 1);
-  long double total = std::accumulate(c.begin(), c.end(), 0.0L);
+  // The full total is twice the lower half, the middle counted once.
+  long double total = 2 * std::accumulate(c.begin(), c.end(), 0.0L);
+  if (top % 2 == 0) total -= c[half];
   for (long double& v : c) v /= total;
   return c;
+}
+
+// P(U <= u) from the lower half; sums run over the smaller tail so that
+// small probabilities keep their digits.
+double UCumulative(const std::vector<long double>& half, int64_t top, int64_t u) {
+  if (u < 0) return 0;
+  if (u >= top) return 1;
+  if (u <= top / 2) return static_cast<double>(std::accumulate(half.begin(), half.begin() + u + 1, 0.0L));
+  // P(U <= u) = 1 - P(U >= u + 1) = 1 - P(U <= top - u - 1).
+  const int64_t v = top - u - 1;
+  return static_cast<double>(1 - std::accumulate(half.begin(), half.begin() + v + 1, 0.0L));
 }
 
 void CheckSizes(const char* r, int32_t n1, int32_t n2) {
@@ -142,7 +157,8 @@ double UDistriDensity(int32_t n1, int32_t n2, int32_t u) {
   CheckSizes("UDistriDensity", n1, n2);
   if (u < 0 || static_cast<int64_t>(u) > static_cast<int64_t>(n1) * n2) return 0;
   if (!ExactU(n1, n2)) return UNormal(n1, n2, u) - UNormal(n1, n2, u - 1.0);
-  return static_cast<double>(UProbabilities(n1, n2)[u]);
+  const int64_t top = static_cast<int64_t>(n1) * n2;
+  return static_cast<double>(UHalfProbabilities(n1, n2)[std::min<int64_t>(u, top - u)]);
 }
 
 double UDistriIntegral(int32_t n1, int32_t n2, int32_t u) {
@@ -150,12 +166,7 @@ double UDistriIntegral(int32_t n1, int32_t n2, int32_t u) {
   if (u < 0) return 0;
   if (static_cast<int64_t>(u) >= static_cast<int64_t>(n1) * n2) return 1;
   if (!ExactU(n1, n2)) return UNormal(n1, n2, u);
-  auto c = UProbabilities(n1, n2);
-  // Sum from the nearer end so that small tails keep their digits.
-  const size_t top = c.size() - 1;
-  if (static_cast<size_t>(u) <= top / 2)
-    return static_cast<double>(std::accumulate(c.begin(), c.begin() + u + 1, 0.0L));
-  return static_cast<double>(1 - std::accumulate(c.begin() + u + 1, c.end(), 0.0L));
+  return UCumulative(UHalfProbabilities(n1, n2), static_cast<int64_t>(n1) * n2, u);
 }
 
 int32_t UDistriQuantile(int32_t n1, int32_t n2, double p) {
@@ -173,10 +184,10 @@ int32_t UDistriQuantile(int32_t n1, int32_t n2, double p) {
     }
     return static_cast<int32_t>(std::min<int64_t>(hi, INT32_MAX));
   }
-  auto c = UProbabilities(n1, n2);
+  auto c = UHalfProbabilities(n1, n2);
   long double cum = 0;
   for (int64_t u = 0; u <= top; ++u) {
-    cum += c[u];
+    cum += c[std::min(u, top - u)];
     if (cum >= p * (1 - 1e-15L)) return static_cast<int32_t>(u);
   }
   return static_cast<int32_t>(top);
@@ -184,28 +195,43 @@ int32_t UDistriQuantile(int32_t n1, int32_t n2, double p) {
 
 namespace {
 
-// Exact p-value with ties for small samples: the null distribution of the
-// sample-1 sum of doubled mid-ranks over all C(N, n1) splits, counted by
-// dynamic programming over (items taken, sum).
+// Whether the exact distribution with ties is affordable. The normal
+// approximation with the tie correction is still 20 % off at p = 3e-4 for
+// two samples of 50 values in a dozen tie groups, so counting goes on as far
+// as a fraction of a second allows: about 10^8 steps, two samples of 72.
+bool ExactTies(int64_t n1, int64_t n2) {
+  const int64_t N = n1 + n2;
+  return std::min(n1, n2) * N * N * (N + 1) / 2 <= 110000000;
+}
+
+// Exact p-value with ties: the null distribution of the sample-1 sum of
+// doubled mid-ranks over all C(N, n1) splits, counted by dynamic programming
+// over (items taken, sum) for the smaller sample (the two sums add up to a
+// constant).
 double ExactTiedP(const std::vector<int>& doubledRanks, int n1, int observed, bool OneSided) {
   const int N = static_cast<int>(doubledRanks.size());
   int maxSum = 0;
   for (int d : doubledRanks) maxSum += d;
-  std::vector<std::vector<long double>> ways(n1 + 1, std::vector<long double>(maxSum + 1, 0.0L));
+  const bool swapped = n1 > N - n1;
+  const int k = swapped ? N - n1 : n1, obs = swapped ? maxSum - observed : observed;
+  std::vector<std::vector<long double>> ways(k + 1, std::vector<long double>(maxSum + 1, 0.0L));
   ways[0][0] = 1;
+  int reach = 0;  // the largest sum formed so far
   for (int i = 0; i < N; ++i) {
     const int d = doubledRanks[i];
-    for (int k = std::min(i + 1, n1); k >= 1; --k)
-      for (int sum = maxSum; sum >= d; --sum) ways[k][sum] += ways[k - 1][sum - d];
+    reach += d;
+    for (int j = std::min(i + 1, k); j >= 1; --j)
+      for (int sum = reach; sum >= d; --sum) ways[j][sum] += ways[j - 1][sum - d];
   }
-  const auto& w = ways[n1];
+  const auto& w = ways[k];
   long double total = 0, tail = 0;
-  const long double mean = static_cast<long double>(n1) * (N + 1);  // of the doubled sum
-  const long double dev = std::fabs(observed - mean);
+  const long double mean = static_cast<long double>(k) * (N + 1);  // of the doubled sum
+  const long double dev = std::fabs(obs - mean);
   for (int sum = 0; sum <= maxSum; ++sum) {
     if (w[sum] == 0) continue;
     total += w[sum];
-    bool extreme = OneSided ? sum >= observed : std::fabs(sum - mean) >= dev - 1e-9L;
+    // Sample 1 large is the counted sample small when they are swapped.
+    bool extreme = OneSided ? (swapped ? sum <= obs : sum >= obs) : std::fabs(sum - mean) >= dev - 1e-9L;
     if (extreme) tail += w[sum];
   }
   return static_cast<double>(tail / total);
@@ -246,18 +272,13 @@ double PerformMannWhitneyUTest(const TVector* Data1, const TVector* Data2, bool 
   const double U = static_cast<double>(r1 - 0.5L * n1 * (n1 + 1.0L));
   const double top = static_cast<double>(n1) * n2;
   if (!ties && ExactU(n1, n2)) {
-    auto c = UProbabilities(n1, n2);
-    auto lower = [&](int64_t u) {  // P(U <= u)
-      long double s = 0;
-      for (int64_t v = 0; v <= u && v < static_cast<int64_t>(c.size()); ++v) s += c[v];
-      return static_cast<double>(s);
-    };
-    const int64_t u = static_cast<int64_t>(std::llround(U));
-    const double upper = lower(static_cast<int64_t>(top) - u);  // P(U >= u) by symmetry
-    PValue = OneSided ? upper : std::min(1.0, 2 * std::min(lower(u), upper));
+    const auto c = UHalfProbabilities(n1, n2);
+    const int64_t t = static_cast<int64_t>(top), u = static_cast<int64_t>(std::llround(U));
+    const double upper = UCumulative(c, t, t - u);  // P(U >= u) by symmetry
+    PValue = OneSided ? upper : std::min(1.0, 2 * std::min(UCumulative(c, t, u), upper));
     return U;
   }
-  if (ties && N <= 60) {
+  if (ties && ExactTies(n1, n2)) {
     PValue = ExactTiedP(doubled, n1, static_cast<int>(std::llround(2 * r1)), OneSided);
     return U;
   }

@@ -326,10 +326,10 @@ TEST(Location, MannWhitneyExactAndApproximate) {
     extreme += std::fabs(r - 18) >= 18 - 12.5;
   }
   EXPECT_NEAR(p, static_cast<double>(extreme) / splits, 1e-15);
-  // Beyond 60 values ties take the normal approximation with the tie
-  // correction.
+  // Beyond the exact count (two samples of about 72) ties take the normal
+  // approximation with the tie correction.
   std::vector<double> big1, big2;
-  for (int i = 0; i < 40; ++i) { big1.push_back(i % 7); big2.push_back(i % 5 + 1); }
+  for (int i = 0; i < 80; ++i) { big1.push_back(i % 7); big2.push_back(i % 5 + 1); }
   Vec e(big1), f(big2);
   U = PerformMannWhitneyUTest(&e, &f, false, p);
   double tieSum = 0;  // values 0..6: group sizes from both samples
@@ -337,8 +337,8 @@ TEST(Location, MannWhitneyExactAndApproximate) {
   for (double v : big1) ++cnt[static_cast<int>(v)];
   for (double v : big2) ++cnt[static_cast<int>(v)];
   for (int t : cnt) tieSum += static_cast<double>(t) * t * t - t;
-  double var = 1600.0 / 12 * (81 - tieSum / (80.0 * 79));
-  EXPECT_NEAR(p, std::erfc(std::max(0.0, std::fabs(U - 800) - 0.5) / std::sqrt(var) / std::sqrt(2.0)), 1e-12);
+  double var = 6400.0 / 12 * (161 - tieSum / (160.0 * 159));
+  EXPECT_NEAR(p, std::erfc(std::max(0.0, std::fabs(U - 3200) - 0.5) / std::sqrt(var) / std::sqrt(2.0)), 1e-12);
   // Large samples take the normal approximation.
   EXPECT_NEAR(UDistriIntegral(400, 400, 80000), 0.5 + 0.5 * std::erf(0.5 / std::sqrt(400.0 * 400 * 801 / 12) / std::sqrt(2.0)), 1e-12);
   EXPECT_THROW(UDistriIntegral(0, 3, 1), EQELStatisError);
