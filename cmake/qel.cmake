@@ -58,6 +58,12 @@ function(qel_add_library name)
     $<BUILD_INTERFACE:${QEL_INCLUDE_ROOT}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${name} PUBLIC cxx_std_20)
+  # A library that uses something it does not link fails here, not in the
+  # program that happens to link it last. (Clang's sanitizers leave their
+  # runtime to the executable, so the fuzz build cannot ask for this.)
+  if(NOT QEL_FUZZ)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${alias})
   foreach(dep ${ARG_DEPS})
