@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <qel/platform/graphics/graphics.h>
+#include <qel/platform/graphics/jpeg.h>
 #include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/streams/streams.h>
 

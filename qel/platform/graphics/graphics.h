@@ -401,15 +401,4 @@ class EInvalidGraphic : public Exception {
 void SavePNGToFile(const TBitmap& Bitmap, const std::string& FileName);
 void LoadPNGFromFile(TBitmap& Bitmap, const std::string& FileName);
 
-// JPEG data. DecodeJPEG refuses a picture of more than MaxPixels pixels
-// after reading its header, before any pixel memory is taken; damaged or
-// truncated data raise EInvalidGraphic ("JPEG error: ...") and leave Bitmap
-// as it was, otherwise Bitmap becomes the 24-bit picture. EncodeJPEG writes
-// RGB at Quality 1..100 (clamped); an empty bitmap raises EInvalidGraphic.
-// Progress, when set, hears the percentage of rows done.
-using TJPEGProgress = std::function<void(int Percent)>;
-void DecodeJPEG(const uint8_t* Data, size_t Size, int64_t MaxPixels, TBitmap& Bitmap,
-                const TJPEGProgress& Progress = {});
-std::vector<uint8_t> EncodeJPEG(const TBitmap& Bitmap, int Quality, const TJPEGProgress& Progress = {});
-
 }  // namespace QEL_platform

@@ -1,5 +1,4 @@
-// JPEG data through libjpeg(-turbo): the codec behind TBitmap::SaveToFile
-// and the JPEG image class.
+#include <qel/platform/graphics/jpeg.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -9,8 +8,6 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 #include <jerror.h>
-
-#include <qel/platform/graphics/graphics.h>
 
 namespace QEL_platform {
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <qel/platform/graphics/jpeg.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
