@@ -21,7 +21,7 @@ declare -A allowed=(
   [math]="base platform"
   [geo]="math base platform"
   [chem]="math base platform"
-  [qt/qthost]="geo chem math base platform"
+  [qt/qthost]="platform"
   [qt/viewers]="qt/qthost geo chem math base platform"
 )
 # The shared library built from each of them.
@@ -30,44 +30,37 @@ declare -A libname=(
   [qt/qthost]=qelqt [qt/viewers]=qelqtviewers
 )
 
-# The library a module folder (lib/module) belongs to.
-library_of() {
-  case $1 in
-    qt/*) echo "$1" ;;
-    *) echo "${1%%/*}" ;;
-  esac
-}
-
 fail=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 
 cd "$root"
 # One line per include of a library header: "from-module to-module file:line".
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  rest=${hit#*:}
-  line=${rest%%:*}
-  target=$(sed -E 's/.*<qel\/([a-z0-9_]+\/[a-z0-9_]+)\/.*/\1/' <<<"$rest")
-  from=$(cut -d/ -f2-3 <<<"$file")
-  [ "$from" = "$target" ] && continue
-  echo "$from $target $file:$line" >>"$edges"
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<qel/[a-z0-9_]+/[a-z0-9_]+/' qel \
-           --include='*.h' --include='*.cpp' --include='*.inc' || true)
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<qel/[a-z0-9_]+/[a-z0-9_]+/' qel \
+    --include='*.h' --include='*.cpp' --include='*.inc' |
+  awk -F: '{
+      split($1, f, "/"); from = f[2] "/" f[3];
+      match($0, /<qel\/[a-z0-9_]+\/[a-z0-9_]+\//); to = substr($0, RSTART + 5, RLENGTH - 6);
+      if (from != to) print from, to, $1 ":" $2
+    }' >"$edges" || true
 
 # Upward (or sideways) includes between libraries.
-while read -r from target where; do
-  lf=$(library_of "$from")
-  lt=$(library_of "$target")
-  [ "$lf" = "$lt" ] && continue
-  if [ -z "${allowed[$lf]+set}" ]; then
-    echo "check-layers: $where: library folder '$lf' is not in the layer table" >&2
-    fail=1
-  elif ! grep -qw -- "$lt" <<<"${allowed[$lf]}"; then
-    echo "check-layers: $where: $lf includes $target, but $lf may use only: ${allowed[$lf]:-nothing}" >&2
-    fail=1
-  fi
-done <"$edges"
+rules=$(for lib in "${!allowed[@]}"; do echo "$lib ${allowed[$lib]}"; done)
+if ! awk -v rules="$rules" '
+    function library(m,   p) { split(m, p, "/"); return p[1] == "qt" ? m : p[1] }
+    BEGIN {
+      n = split(rules, line, "\n")
+      for (i = 1; i <= n; ++i) { k = split(line[i], w, " "); known[w[1]] = 1; for (j = 2; j <= k; ++j) ok[w[1], w[j]] = 1 }
+    }
+    {
+      lf = library($1); lt = library($2)
+      if (lf == lt) next
+      if (!(lf in known)) { print "check-layers: " $3 ": library folder " lf " is not in the layer table"; bad = 1 }
+      else if (!((lf, lt) in ok)) { print "check-layers: " $3 ": " lf " includes " $2 ", which it may not use"; bad = 1 }
+    }
+    END { exit bad }' "$edges" >&2; then
+  fail=1
+fi
 
 # Circles between the modules of one library: tsort names the members of
 # every loop it meets, one group per loop.
