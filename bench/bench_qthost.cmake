@@ -1,2 +1,2 @@
-# The Qt host and its offscreen platform.
-target_link_libraries(${target} PRIVATE qelqt)
+# The Qt host with the map viewer it measures, and its offscreen platform.
+target_link_libraries(${target} PRIVATE qelqtviewers)

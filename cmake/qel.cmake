@@ -1,5 +1,6 @@
 # Helpers that turn the directory layout into targets: every directory below a
-# library's folder is one module; its *.cpp (less *_test.cpp) go into the shared
+# library's folder is one module (or, with MODULES, the listed ones: one folder
+# may hold two libraries, as qt/ holds the host and the viewers); its *.cpp (less *_test.cpp) go into the shared
 # library, its *_test.cpp into one test program run by ctest. Optional files:
 # <lib>/link.cmake (extra libraries of the library, `name` set) and
 # <lib>/<module>/test.cmake (oracles of the module's tests, `exe` set).
@@ -18,26 +19,37 @@ file(MAKE_DIRECTORY ${QEL_INCLUDE_ROOT}/qel)
 set(QEL_PRIVATE_HEADERS
   "(_testing|_internal)[.]h$")
 
-function(qel_add_umbrella_header dir)
-  file(GLOB headers RELATIVE ${QEL_SOURCE_ROOT} CONFIGURE_DEPENDS ${QEL_SOURCE_ROOT}/${dir}/*/*.h)
+# <qel/NAME.h> including every public header of the module folders.
+function(qel_add_umbrella_header name module_dirs)
+  set(headers "")
+  foreach(dir ${module_dirs})
+    file(GLOB found RELATIVE ${QEL_SOURCE_ROOT} CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND headers ${found})
+  endforeach()
   list(FILTER headers EXCLUDE REGEX ${QEL_PRIVATE_HEADERS})
   list(SORT headers)
   set(text "// Every public header of the library, for those who want all of it.\n#pragma once\n\n")
   foreach(h ${headers})
     string(APPEND text "#include <qel/${h}>\n")
   endforeach()
-  file(CONFIGURE OUTPUT ${QEL_INCLUDE_ROOT}/qel/${dir}.h CONTENT "${text}")
+  file(CONFIGURE OUTPUT ${QEL_INCLUDE_ROOT}/qel/${name}.h CONTENT "${text}")
 endfunction()
 
 function(qel_add_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB modules LIST_DIRECTORIES true ${QEL_SOURCE_ROOT}/${ARG_DIR}/*)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;MODULES" ${ARGN})
+  if(ARG_MODULES)
+    list(TRANSFORM ARG_MODULES PREPEND ${QEL_SOURCE_ROOT}/${ARG_DIR}/ OUTPUT_VARIABLE modules)
+  else()
+    file(GLOB modules LIST_DIRECTORIES true ${QEL_SOURCE_ROOT}/${ARG_DIR}/*)
+  endif()
+  set(module_dirs "")
   set(sources "")
   set(test_modules "")
   foreach(dir ${modules})
     if(NOT IS_DIRECTORY ${dir})
       continue()
     endif()
+    list(APPEND module_dirs ${dir})
     file(GLOB cpp CONFIGURE_DEPENDS ${dir}/*.cpp)
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     if(tests)
@@ -52,12 +64,18 @@ function(qel_add_library name)
   add_library(${name} SHARED ${sources})
   string(REGEX REPLACE "^qel" "" alias ${name})
   add_library(qel::${alias} ALIAS ${name})
-  qel_add_umbrella_header(${ARG_DIR})
+  qel_add_umbrella_header(${alias} "${module_dirs}")
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<BUILD_INTERFACE:${QEL_INCLUDE_ROOT}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${name} PUBLIC cxx_std_20)
+  # A library that uses something it does not link fails here, not in the
+  # program that happens to link it last. (Clang's sanitizers leave their
+  # runtime to the executable, so the fuzz build cannot ask for this.)
+  if(NOT QEL_FUZZ)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${alias})
   foreach(dep ${ARG_DEPS})
@@ -73,10 +91,10 @@ function(qel_add_library name)
   install(TARGETS ${name} EXPORT qelTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(DIRECTORY ${QEL_SOURCE_ROOT}/${ARG_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel
+  install(DIRECTORY ${module_dirs} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel/${ARG_DIR}
     FILES_MATCHING PATTERN "*.h"
     REGEX ${QEL_PRIVATE_HEADERS} EXCLUDE)
-  install(FILES ${QEL_INCLUDE_ROOT}/qel/${ARG_DIR}.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel)
+  install(FILES ${QEL_INCLUDE_ROOT}/qel/${alias}.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qel)
 
   if(QEL_TESTS)
     foreach(dir ${test_modules})

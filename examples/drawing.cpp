@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include <qel/base/qelbase/drawing.h>
-#include <qel/base/qelbase/labels.h>
+#include <qel/base/drawing/drawing.h>
+#include <qel/base/drawing/labels.h>
 #include <qel/base/stringl/stringl_case.h>
 #include <qel/platform/graphics/graphics.h>
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include <qel/base/qelbase/labels.h>
+#include <qel/base/drawing/labels.h>
 
 using namespace QEL_qelbase;
 using QEL_platform::TTextFile;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <qel/chem/cstruct/ctab_files.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 
 using namespace QEL_cstruct;
 
@@ -23,20 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s == TSDStatus::EndOfFile) break;
     if (s != TSDStatus::Read) continue;
     SortConnections(t);
-    std::ostringstream out;
-    WriteSDRecord(t, out, r.Items);
-    std::istringstream in2(out.str());
-    TCTabLineSource src2(in2);
-    TCTab back;
-    TSDRecord r2;
-    if (ReadSDRecord(back, src2, r2) != TSDStatus::Read || (back.CompareWith(t) & ~0x0e00) != 0) abort();
-    std::ostringstream out2;
-    WriteSDRecord(back, out2, r2.Items);
-    std::istringstream in3(out2.str());
-    TCTabLineSource src3(in3);
-    TCTab again;
-    TSDRecord r3;
-    if (ReadSDRecord(again, src3, r3) != TSDStatus::Read || again.CompareWith(back) != 0) abort();
+    TCTab back, again;
+    TSDRecord r2, r3;
+    if (ctabtest::SdRoundTrip(t, r.Items, back, r2) != TSDStatus::Read || (back.CompareWith(t) & ~0x0e00) != 0) abort();
+    if (ctabtest::SdRoundTrip(back, r2.Items, again, r3) != TSDStatus::Read || again.CompareWith(back) != 0) abort();
     if (r2.Items.size() < r.Items.size()) abort();
     for (size_t k = 0; k < r.Items.size(); ++k)
       if (r2.Items[k].Name != r.Items[k].Name) abort();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include <qel/base/streams/streams_tags.h>
-#include <qel/base/stringl/stringl_tags.h>
+#include <qel/base/streams/string_tags.h>
 
 using namespace QEL_streams;
 

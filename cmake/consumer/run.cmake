@@ -8,7 +8,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/pre
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-foreach(h math/matrix/matrix_testing.h base/filesys/filesys_testing.h math/matrix/decomp_kernels_internal.h math/isa/kernel_choice_internal.h)
+foreach(h math/matrix/matrix_testing.h base/filesys/filesys_testing.h math/matrix/decomp_kernels_internal.h
+    math/isa/kernel_choice_internal.h math/isa/register_internal.h)
   if(EXISTS ${WORK}/prefix/include/qel/${h})
     message(FATAL_ERROR "internal header installed: ${h}")
   endif()
@@ -25,12 +26,12 @@ endforeach()
 # alone must not need it.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SRC} -B ${WORK}/build -G Ninja
   -DCMAKE_PREFIX_PATH=${WORK}/prefix "-DCMAKE_CXX_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Debug
-  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE -DQEL_HEADERS_OF=${WORK}/prefix/include
   RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configure failed: ${rc}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build -j 2 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "build failed: ${rc}")
 endif()

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include <qel/base/qelbase/drawing.h>
+#include <qel/base/drawing/drawing.h>
 #include <qel/platform/graphics/graphics.h>
 #include "command.h"
 #include "options.h"

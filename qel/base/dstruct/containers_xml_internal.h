@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include <qel/platform/sysutils/sysutils.h>
+#include <qel/platform/sysutils/guarded.h>
 
 namespace QEL_dstruct::detail {
 
@@ -19,16 +19,6 @@ bool ParseWhole(std::string s, T& x) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-// Runs a reader, mapping failures of the platform and of memory to false.
-template <typename F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const QEL_platform::Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
+using QEL_platform::Guarded;
 
 }  // namespace QEL_dstruct::detail

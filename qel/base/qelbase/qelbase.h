@@ -1,7 +1,8 @@
 // The shared frame of all qel libraries: the error family, the shared
 // enumerations, arrays, records and event types, the enum-name and language
-// tables, the progress and abort hooks, the text label, cross hair and date
-// labels, and the drawing helpers. Include this one header.
+// tables and the progress and abort hooks. Include this one header. The text
+// labels, cross hairs and drawing helpers, which store themselves in the
+// tagged text format, sit above the streams in base/drawing.
 //
 // Start-up and shut-down: every piece of process-wide state here is
 // constant-initialised (ProcStat = 0, MathFeedBackProc = null,
@@ -9,10 +10,8 @@
 // runs and no load order can observe it uninitialised.
 #pragma once
 
-#include <qel/base/qelbase/drawing.h>
 #include <qel/base/qelbase/errors.h>
 #include <qel/base/qelbase/hooks.h>
-#include <qel/base/qelbase/labels.h>
 #include <qel/base/qelbase/languages.h>
 #include <qel/base/qelbase/types.h>
 #include <qel/base/qelbase/xmlnames.h>

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <qel/base/qelbase/errors.h>
 #include <qel/base/stringl/stringl_case.h>
 #include <qel/platform/textfile/textfile.h>
 

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include <qel/base/qelbase/qelbase.h>
+#include <qel/platform/classes/classes.h>
 
 namespace QEL_stringl {
 

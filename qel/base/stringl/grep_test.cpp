@@ -10,6 +10,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <qel/base/qelbase/errors.h>
+
 #include <gtest/gtest.h>
 
 using namespace QEL_stringl;

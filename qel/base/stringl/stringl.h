@@ -10,6 +10,5 @@
 #include <qel/base/stringl/stringl_format.h>
 #include <qel/base/stringl/stringl_scramble.h>
 #include <qel/base/stringl/stringl_search.h>
-#include <qel/base/stringl/stringl_tags.h>
 #include <qel/base/stringl/stringl_trim.h>
 #include <qel/base/stringl/stringl_words.h>

@@ -11,6 +11,7 @@
 
 #include <qel/chem/cdata/cdata.h>
 #include <qel/chem/cstruct/ctab_files.h>
+#include <qel/chem/cstruct/ctab_testing.h>
 #include <qel/platform/streams/streams.h>
 
 using namespace QEL_cstruct;
@@ -518,13 +519,9 @@ TEST(CTabFiles, PublicSdFilesRoundTrip) {
       }
       ++read;
       SortConnections(t);
-      std::ostringstream out;
-      WriteSDRecord(t, out, r.Items);
-      std::istringstream in2(out.str());
-      TCTabLineSource src2(in2);
       TCTab back;
       TSDRecord r2;
-      ASSERT_EQ(ReadSDRecord(back, src2, r2), TSDStatus::Read) << r2.Message;
+      ASSERT_EQ(ctabtest::SdRoundTrip(t, r.Items, back, r2), TSDStatus::Read) << r2.Message;
       EXPECT_EQ(back.CompareWith(t), 0) << name << " record at line " << r.FirstLine;
       std::ostringstream neighbours;
       WriteToMolConnXFile(t, read, neighbours);

@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ inline std::unique_ptr<TCTab> MakeTab(const std::vector<int32_t>& Z, const std::
   }
   for (const TBond& b : Bonds) t->MakeConnection(b.A, b.B, b.Type);
   return t;
+}
+
+// Writes the table with its data items as one SD record and reads that back
+// into Back and Record: the round trip of the SD tests and the fuzz target.
+inline TSDStatus SdRoundTrip(const TCTab& Tab, const std::vector<TSDItem>& Items, TCTab& Back, TSDRecord& Record) {
+  std::ostringstream out;
+  WriteSDRecord(Tab, out, Items);
+  std::istringstream in(out.str());
+  TCTabLineSource src(in);
+  return ReadSDRecord(Back, src, Record);
 }
 
 // One record of an SD file; Fits is false when the reader refused the

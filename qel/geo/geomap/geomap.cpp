@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include <qel/base/qelbase/drawing.h>
+#include <qel/base/drawing/drawing.h>
 #include <qel/math/math1/math1_round.h>
 #include <qel/math/sline/sline.h>
 #include <qel/platform/imaging/imaging.h>

@@ -37,6 +37,7 @@
 #include <vector>
 #include <string>
 
+#include <qel/base/drawing/drawing.h>
 #include <qel/base/qelbase/qelbase.h>
 #include <qel/geo/geomap/calib.h>
 #include <qel/geo/geomap/landmarks.h>

@@ -5,7 +5,21 @@
 // The map view keeps them in a list (TGeoMap::AddLandMark and friends);
 // DrawLandMarkSymbolOnCanvas draws one symbol on any canvas. Symbols are
 // drawn with the canvas's integer line and polygon routines, so a symbol is
-// exact to the pixel at any size; directions are degrees clockwise from up.
+// exact to the pixel at any size.
+//
+// Units, for every field below:
+//   Lat, Long  decimal degrees, north and east positive, in the datum of the
+//              map's calibration;
+//   Alti       metres above sea level (stored and written back, never drawn);
+//   Size, Leng, DX, DY  pixels of the canvas (Size of a symbol is its
+//              half-width; Size of a caption is its font size in points);
+//   Date       the platform's date-time: days since 1899-12-30, the time of
+//              day as the fraction.
+// Angles are whole degrees, and there is one rule for reading them: a symbol
+// direction is a compass bearing (0 points up, 90 right: clockwise from up),
+// and a caption direction turns the text baseline counter-clockwise from
+// horizontal, as fonts are rotated. Both are kept as landmark files store
+// them; DrawLandMarkSymbolOnCanvas and DrawLandMarkCaption do the conversion.
 #pragma once
 
 #include <array>
@@ -36,14 +50,15 @@ struct TLMTextProperties {
   QEL_platform::TColor ColorFg = 0x000000, ColorBg = 0xFFFFFF;
   bool Transp = true;
   int32_t DX = 0, DY = 8;
-  int32_t Dir = 0;     // degrees counter-clockwise
+  int32_t Dir = 0;     // degrees, baseline counter-clockwise from horizontal
   uint8_t HAlign = 2;  // 0 starts, 1 ends, 2 centred at the reference point
   uint8_t VAlign = 0;  // 0 top, 1 middle, 2 bottom at the reference point
   bool operator==(const TLMTextProperties&) const = default;
 };
 
 struct TLandMark {
-  double Lat = 0, Long = 0, Alti = 0;
+  double Lat = 0, Long = 0;  // degrees
+  double Alti = 0;           // metres
   uint8_t Class = 0;
   int32_t UserTag = 0;
   TLandMarkElement Element = lmCross;
@@ -51,10 +66,10 @@ struct TLandMark {
   QEL_platform::TColor ColorFg = 0xFF0000, ColorBg = 0xFFFFFF;
   bool Transp = false;
   int32_t Dir = 0;  // degrees clockwise from up
-  int32_t Leng = 10;
+  int32_t Leng = 10;  // arrow length in pixels
   TLMTextProperties Caption;
   std::string Id;  // at most 15 characters
-  double Date = 0;
+  double Date = 0;  // platform date-time (days)
   bool operator==(const TLandMark&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include <qel/base/qelbase/errors.h>
 #include <qel/math/fit/curvefit_internal.h>
 #include <qel/math/matrix/svd.h>
+#include <qel/math/statis/parabola.h>
 
 namespace QEL_math2 {
 
@@ -154,28 +155,7 @@ void TCurveFit::CalcLinFit(double& k, double& d, double& FitQual) const {
 void TCurveFit::CalcParabolFit(double& k0, double& k1, double& k2, double& FitQual) const {
   k0 = k1 = k2 = FitQual = 0;
   if (n_ < 3) Fail("CalcParabolFit", "not enough data points");
-  double mx, my, var;
-  ColumnMeanVar(1, mx, var);
-  ColumnMeanVar(2, my, var);
-  long double su = 0, sv = 0, suu = 0, svv = 0, suv = 0, suuv = 0, suuu = 0, suuuu = 0;
-  const double* p = data_->Data();
-  const std::ptrdiff_t st = data_->Stride();
-  for (int32_t i = 0; i < n_; ++i) {
-    long double u = p[i * st] - mx, v = p[i * st + 1] - my, uu = u * u;
-    su += u; sv += v; suu += uu; svv += v * v; suv += u * v;
-    suuv += uu * v; suuu += uu * u; suuuu += uu * uu;
-  }
-  const long double n = n_;
-  long double D1 = n * suu - su * su, E = n * suuv - suu * sv, F = n * suuu - suu * su, G = n * suv - su * sv,
-              H = n * suuuu - suu * suu;
-  long double c2 = D1 * H == F * F ? 0 : (D1 * E - F * G) / (D1 * H - F * F);
-  long double c1 = D1 == 0 ? 0 : (G - F * c2) / D1;
-  long double c0 = (sv - c1 * su - c2 * suu) / n;
-  k2 = static_cast<double>(c2);
-  k1 = static_cast<double>(c1 - 2 * c2 * mx);
-  k0 = static_cast<double>(static_cast<long double>(mx) * mx * c2 + c0 - mx * c1 + my);
-  long double den = svv - sv * sv / n;
-  FitQual = den == 0 ? 1.0 : static_cast<double>((sv * c0 + c1 * suv + c2 * suuv - sv * sv / n) / den);
+  QEL_statis::FitParabola(*data_, n_, k0, k1, k2, FitQual);
 }
 
 bool TCurveFit::CalcPolyFit(uint8_t Order, std::span<double> Coeffs, double& FitQual, bool& Singular,

@@ -26,6 +26,7 @@
 #include <qel/base/qelbase/loaderror.h>
 #include <qel/math/matrix/mat4d_block.h>
 #include <qel/platform/streams/streams.h>
+#include <qel/platform/sysutils/guarded.h>
 #include <qel/platform/textfile/textfile.h>
 
 namespace QEL_matrix::detail {
@@ -55,20 +56,7 @@ void WriteXMLLines(QEL_platform::TTextFile& File, const std::vector<std::string>
 // cannot be written.
 [[nodiscard]] bool SaveLines(const std::string& FileName, const std::vector<std::string>& Lines);
 
-// Runs a reader or writer, mapping failures of the platform and of memory
-// to false.
-template <typename F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const QEL_platform::Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-}
+using QEL_platform::Guarded;
 
 // The object with identifier ID (any when empty) from the reader's
 // position. The stream form goes back to where it started on failure.

@@ -72,10 +72,10 @@ struct TJacobiKernels {
 };
 
 namespace sse2 {
-#define QEL_LANES 2
+#define QEL_VW 2
 #define QEL_STRIP 4
 #include <qel/math/multivar/eigen_kernels.inc>
-#undef QEL_LANES
+#undef QEL_VW
 #undef QEL_STRIP
 
 void CopyColumns(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32_t q1) {
@@ -93,26 +93,26 @@ void CopyColumns(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-#define QEL_LANES 4
+#define QEL_VW 4
 #define QEL_STRIP 2
 #include <qel/math/multivar/eigen_kernels.inc>
-#undef QEL_LANES
+#undef QEL_VW
 #undef QEL_STRIP
 }  // namespace avx2
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 namespace avx512 {
-#define QEL_LANES 8
+#define QEL_VW 8
 #define QEL_STRIP 4
 #include <qel/math/multivar/eigen_kernels.inc>
-#undef QEL_LANES
+#undef QEL_VW
 #undef QEL_STRIP
 
 // Transposes the 8 x 8 block whose rows are in[0..7]: three rounds of
 // pairwise interleaving, 1, 2 and 4 elements wide.
-inline __attribute__((always_inline)) void Transpose8(const TLanes (&in)[8], TLanes (&out)[8]) {
-  TLanes t[8], u[8];
+inline __attribute__((always_inline)) void Transpose8(const vn (&in)[8], vn (&out)[8]) {
+  vn t[8], u[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; i += 2) {
     t[i] = __builtin_shufflevector(in[i], in[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
@@ -137,12 +137,12 @@ void CopyColumns(double* a, size_t ld, int32_t r0, int32_t r1, int32_t q0, int32
   for (; r + 8 <= r1; r += 8) {
     int32_t q = q0;
     for (; q + 8 <= q1; q += 8) {
-      TLanes in[8], out[8];
+      vn in[8], out[8];
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) std::memcpy(&in[i], a + (q + i) * ld + r, sizeof(TLanes));
+      for (int i = 0; i < 8; ++i) std::memcpy(&in[i], a + (q + i) * ld + r, sizeof(vn));
       Transpose8(in, out);
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) std::memcpy(a + (r + i) * ld + q, &out[i], sizeof(TLanes));
+      for (int i = 0; i < 8; ++i) std::memcpy(a + (r + i) * ld + q, &out[i], sizeof(vn));
     }
     if (q < q1) sse2::CopyColumns(a, ld, r, r + 8, q, q1);
   }

@@ -9,8 +9,8 @@
 #include <qel/base/filesys/filesys_text.h>
 #include <qel/base/qelbase/errors.h>
 #include <qel/math/math1/math1.h>
-#include <qel/math/fit/curvefit.h>
 #include <qel/math/statis/distrib.h>
+#include <qel/math/statis/parabola.h>
 #include <qel/math/statis/statis_internal.h>
 #include <qel/math/statis/stattables.h>
 #include <qel/base/univconst/univconst.h>
@@ -331,10 +331,14 @@ int32_t WilcoxonSRQuantile(int32_t n, double Alpha, bool TwoSided) {
     return static_cast<int32_t>(std::floor(w - 0.5));
   }
   const int cols = n == 8 ? 3 : (n <= 10 ? 4 : 5);
-  QEL_math2::TCurveFit fit;
-  for (int j = 0; j < cols; ++j) fit.EnterStatValue(std::log(kWilcoxonLevels[j]), kWilcoxonTable[n - 8][j]);
+  QEL_matrix::TMatrix levels;
+  levels.Resize(2, cols);
+  for (int j = 0; j < cols; ++j) {
+    levels.SetVal(1, j + 1, std::log(kWilcoxonLevels[j]));
+    levels.SetVal(2, j + 1, kWilcoxonTable[n - 8][j]);
+  }
   double k0, k1, k2, q;
-  fit.CalcParabolFit(k0, k1, k2, q);
+  FitParabola(levels, cols, k0, k1, k2, q);
   double la = std::log(TwoSided ? Alpha : 2 * Alpha);
   double r = std::nearbyint(k0 + k1 * la + k2 * la * la);
   return r < 0 ? 0 : static_cast<int32_t>(r);

@@ -9,13 +9,16 @@
 #include <unordered_map>
 
 #include <qel/platform/graphics/graphics.h>
-#include <qel/platform/imaging/imaging.h>
+#include <qel/platform/graphics/jpeg.h>
 #include <qel/platform/streams/atomicfile.h>
 #include <qel/platform/streams/streams.h>
 
 namespace QEL_platform {
 
 int64_t TBitmap::MaxPixels = 256ll * 1024 * 1024;
+
+// Pictures saved under a .jpg name get the JPEG image class's default quality.
+constexpr int kJPEGQuality = 90;
 
 namespace {
 
@@ -263,9 +266,8 @@ void TBitmap::SaveToFile(const std::string& FileName) const {
   if (ext == "png") {
     SavePNGToFile(*this, FileName);
   } else if (ext == "jpg" || ext == "jpeg") {
-    TJPEGImage jpeg;
-    jpeg.Assign(this);
-    jpeg.SaveToFile(FileName);
+    std::vector<uint8_t> v = EncodeJPEG(*this, kJPEGQuality);
+    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
   } else if (ext == "bmp") {
     std::vector<uint8_t> v = EncodeBMP(*this);
     WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));

@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include <qel/platform/streams/atomicfile_testing.h>
-#include <qel/platform/textfile/textfile.h>
 
 namespace QEL_platform {
 namespace {
@@ -78,13 +77,6 @@ TEST(AtomicFile, FailedWritesLoseNothing) {
     TAtomicFileStream s(name);
     s.WriteBuffer(kLong.data(), static_cast<int64_t>(kLong.size()));
     s.Commit();
-    return true;
-  });
-  testing::ExpectFailedWritesLoseNothing([](const std::string& name) {
-    TTextFile f(name);
-    f.Rewrite();
-    f.Writeln(kLong);
-    f.Close();
     return true;
   });
 }

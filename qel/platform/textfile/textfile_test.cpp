@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <qel/platform/streams/atomicfile_testing.h>
 #include <qel/platform/textfile/textfile_testing.h>
 
 namespace QEL_platform {
@@ -463,6 +464,18 @@ TEST(TextFileErrors, EmptyNameMeansTheStandardStreamsWhichStayOpen) {
   EXPECT_TRUE(stdin_open);
   EXPECT_TRUE(stdout_open);
   EXPECT_EQ(ReadAll(out.Name()), "15\r\nx");
+}
+
+// Rewrite goes through the atomic file: a write that fails leaves the old
+// file as it was.
+TEST(TextFile, FailedRewriteLosesNothing) {
+  testing::ExpectFailedWritesLoseNothing([](const std::string& name) {
+    TTextFile f(name);
+    f.Rewrite();
+    f.Writeln(std::string(100, 'x'));
+    f.Close();
+    return true;
+  });
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 // up in a tag list whose last entry is the sentinel, content is read raw up to
 // the matching closing tag. Pos is 1-based and is left after what was
 // consumed (length + 1 at the end of S).
+//
+// The functions belong to the string helpers (QEL_stringl) by name but live
+// here, beside the tag reader they run on, so that the string helpers stay
+// below the streams that build on them.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include <qel/base/stringl/stringl_tags.h>
+#include <qel/base/streams/string_tags.h>
 
 #include <qel/base/streams/streams_reader.h>
 #include <qel/base/streams/streams_tags.h>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include <qel/base/qelbase/labels.h>
+#include <qel/base/drawing/labels.h>
 #include <qel/base/qelbase/types.h>
 #include <qel/platform/graphics/graphics.h>
 

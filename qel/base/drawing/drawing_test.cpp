@@ -1,4 +1,4 @@
-#include <qel/base/qelbase/drawing.h>
+#include <qel/base/drawing/drawing.h>
 
 #include <gtest/gtest.h>
 

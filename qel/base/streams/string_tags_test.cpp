@@ -1,4 +1,4 @@
-#include <qel/base/stringl/stringl_tags.h>
+#include <qel/base/streams/string_tags.h>
 
 #include <gtest/gtest.h>
 

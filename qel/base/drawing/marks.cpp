@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include <qel/base/qelbase/drawing.h>
+#include <qel/base/drawing/drawing.h>
 
 namespace QEL_qelbase {
 

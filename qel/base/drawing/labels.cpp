@@ -1,4 +1,4 @@
-#include <qel/base/qelbase/labels.h>
+#include <qel/base/drawing/labels.h>
 
 #include <charconv>
 #include <cstdio>
