@@ -181,6 +181,9 @@ TEST(Formula, HillOrder) {
       {"H2 S O4", "H2O4S"},         {"C H3 13C H3", "C[13C]H6"}, {"CD3OD", "CD4O"},
       {"C2 H5 D", "C2H5D"},         {"Br H C", "CHBr"},       {"N H3 H", "H4N"},
       {"C0 H2", "H2"},              {"(CH3)2O", "C2H6O"},     {"15N2 N", "N[15N]2"},
+      // Without carbon hydrogen takes its alphabetical place.
+      {"HCl", "ClH"},               {"HBr", "BrH"},           {"B2H6", "B2H6"},
+      {"H4 13C", "[13C]H4"},  // labelled carbon is carbon
   };
   for (const Case& c : cases) {
     const TFormulaRec f = ParseFormula(c.text);

@@ -562,6 +562,29 @@ TEST(ChemGraph, LayoutMeasures) {
   EXPECT_EQ(CountBondCrossings(*lone), 0);
 }
 
+TEST(ChemGraph, ATShapeIsNoCrossing) {
+  // A bar from (0, 0) to (10, 0) and a stem from (5, y) up to (5, 5): the
+  // stem's end on the bar (y = 0) or short of it is no crossing, through it
+  // is one. The bar is the first bond of the pair, then the second, so the
+  // touching end is tested against either bond's line.
+  struct Case { double y; int32_t crossings; };
+  const Case cases[] = {{0, 0}, {0.01, 0}, {-0.01, 1}};
+  for (bool barFirst : {true, false})
+    for (const Case& c : cases) {
+      auto t = MakeTab({6, 6, 6, 6}, {{1, 2, 1}, {3, 4, 1}});
+      const double bar[2][2] = {{0, 0}, {10, 0}}, stem[2][2] = {{5, c.y}, {5, 5}};
+      for (int32_t k = 0; k < 2; ++k) {
+        const double* p = barFirst ? bar[k] : stem[k];
+        const double* q = barFirst ? stem[k] : bar[k];
+        t->SetCoords(1 + k, 1, p[0]);
+        t->SetCoords(1 + k, 2, p[1]);
+        t->SetCoords(3 + k, 1, q[0]);
+        t->SetCoords(3 + k, 2, q[1]);
+      }
+      EXPECT_EQ(CountBondCrossings(*t), c.crossings) << "y " << c.y << (barFirst ? ", bar first" : ", stem first");
+    }
+}
+
 TEST(ChemGraph, LayoutImprovementOnScrambledReferenceRecords) {
   const char* file = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "the SD files of rdkit-data are not installed";

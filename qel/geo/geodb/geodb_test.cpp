@@ -746,6 +746,21 @@ TEST(GeoDB, BoundingBoxSearchMatchesABruteForceScan) {
   EXPECT_NE(std::find(found.begin(), found.end(), e), found.end());
 }
 
+TEST(GeoDB, BoxEdgesAreInclusiveOnEverySide) {
+  TempDir dir;
+  TGeoDB db;
+  db.SetGDBName(dir / "edges");
+  const int32_t e = Town(db, "t", 10.5f, 20.25f);
+  struct Box { const char* side; double latLow, latHigh, longLow, longHigh; };
+  const Box boxes[] = {{"north of it", 10.5, 11, 20, 21}, {"south of it", 10, 10.5, 20, 21},
+                       {"east of it", 10, 11, 20.25, 21}, {"west of it", 10, 11, 19, 20.25}};
+  std::vector<int32_t> found;
+  for (const Box& b : boxes) {
+    EXPECT_EQ(db.SearchBoundingBox(b.latLow, b.latHigh, b.longLow, b.longHigh, found), 1) << b.side;
+    EXPECT_EQ(found, std::vector<int32_t>{e}) << b.side;
+  }
+}
+
 TEST(GeoDB, BoxTouchingAnEdgeRoundedToFloatFindsTheItem) {
   // A road from 0.1 to 10.3 (stored as floats) is 10.20000019 wide; as a
   // float that extent rounds down to 10.19999981, and a search strip widened

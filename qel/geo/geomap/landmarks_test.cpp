@@ -81,6 +81,13 @@ TEST(LandMarks, RemovalsCompactFromTheFrontAndAskFirst) {
   TRectDouble r{5, 1, 25, -1};  // B and C strictly inside
   EXPECT_EQ(m.RemoveLandMark(r, -1), 2);
   EXPECT_EQ(Ids(m), (std::vector<std::string>{"A", "E", "D"}));
+  // On an edge is not inside: D at longitude 30 on the left edge, A and E
+  // at latitude 0 on the top and the bottom edge.
+  EXPECT_EQ(m.RemoveLandMark(TRectDouble{30, 1, 50, -1}, -1), 1);  // E only
+  EXPECT_EQ(m.RemoveLandMark(TRectDouble{-5, 0, 35, -1}, -1), 0);
+  EXPECT_EQ(m.RemoveLandMark(TRectDouble{-5, 1, 35, 0}, -1), 0);
+  EXPECT_EQ(m.RemoveLandMark(TRectDouble{-5, 1, 30, -1}, -1), 1);  // A; D sits on the right edge
+  EXPECT_EQ(Ids(m), (std::vector<std::string>{"D"}));
 
   m.RemoveAllLandMarks();
   AddFive(m);

@@ -140,6 +140,20 @@ TEST(DataTableCSV, AsManyTextsAsNumbersMakeANominalColumn) {
   EXPECT_EQ(t.GetElem(1, 5), 3);
 }
 
+TEST(DataTableCSV, RowAttributesRunFrom0To255) {
+  for (const auto& [text, ok] : {std::pair{"0,1\r\n255,2\r\n", true}, std::pair{"0,1\r\n256,2\r\n", false},
+                                 std::pair{"-1,1\r\n", false}}) {
+    QEL_platform::TStringStream in(text);
+    TDataTable t;
+    if (ok) {
+      t.ImportFromCSVStream(in, "mem", csvComma, false, false, true);
+      EXPECT_EQ(t.GetRowAttrib(2), 255);
+    } else {
+      EXPECT_THROW(t.ImportFromCSVStream(in, "mem", csvComma, false, false, true), EQELDataTableError) << text;
+    }
+  }
+}
+
 TEST(DataTableCSV, MalformedInputLeavesTheTableAsItWas) {
   struct Case {
     std::string text, message;

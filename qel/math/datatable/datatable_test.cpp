@@ -161,6 +161,12 @@ TEST(DataTable, MinMaxOfMarkedCellsSkipsEmptyAndUnmarkedCells) {
   EXPECT_EQ(t.MinMaxOfMarkedCells(2, 0, 2, 0, csMark2, lo, hi), 0);
   EXPECT_EQ(lo, static_cast<double>(QEL_univconst::uc_MaxDouble));
   EXPECT_EQ(hi, -static_cast<double>(QEL_univconst::uc_MaxDouble));
+  // The valid cells of a nominal column count with their rounded values.
+  t.SetElem(2, 1, 0.6);
+  t.SetElem(2, 3, 3.4);
+  EXPECT_EQ(t.MinMaxOfValidCells(2, 0, 2, 0, lo, hi), 6);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 3);
 }
 
 TEST(DataTable, StatisticsOverNumericCells) {

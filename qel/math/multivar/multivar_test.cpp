@@ -57,6 +57,10 @@ TEST(FindNearestNeighbors, SortedWithFirstOfEqualFirst) {
   QEL_math2::FindNearestNeighbors(2, *d, 2, 5, *q, nb, [](int32_t row) { return user[row]; });
   EXPECT_EQ(nb.GetVal(1, 1), 5);
   EXPECT_EQ(nb.GetVal(1, 2), 4);
+  // A range given reversed is the same range: rows 5 down to 3.
+  QEL_math2::FindNearestNeighbors(2, *d, 5, 3, *q, nb);
+  EXPECT_EQ(nb.GetVal(1, 1), 3);
+  EXPECT_EQ(nb.GetVal(1, 2), 4);
   nb.Fill(-1);
   QEL_math2::FindNearestNeighbors(0, *d, 1, 5, *q, nb);
   EXPECT_EQ(nb.GetVal(1, 1), -1);

@@ -174,6 +174,9 @@ TEST(ExactDistributions, EndsAndBadArguments) {
 TEST(ClassicFunctions, WorkedValues) {
   EXPECT_EQ(BinomCoeff(5, 2), 10);
   EXPECT_EQ(BinomCoeff(2, 5), 0);
+  EXPECT_EQ(BinomCoeff(7, 7), 1);  // k = n is a choice, not an empty range
+  EXPECT_EQ(BinomCoeff(7, 0), 1);
+  EXPECT_NEAR(LnBinomCoeff(7, 7), 0, 1e-9);
   EXPECT_EQ(BinomCoeff(-1, 0), 0);
   EXPECT_EQ(LnBinomCoeff(2, 5), -1);
   EXPECT_EQ(BinomCoeff(30, 15), 155117520);

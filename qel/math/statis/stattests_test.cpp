@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -387,6 +388,21 @@ TEST(Density, LocalWidthsUseRealNeighboursOnly) {
   int32_t ixmin, ixmax;
   EstimateProbDensity(&d, &dens, 90, 120, 1, 5, 300, ixmin, ixmax);
   EXPECT_NEAR(dens->GetVal(101), dens->GetVal(201), 1e-15);  // at 100 and 110
+}
+
+TEST(Density, NeighboursExactlyAtTheWindowDoNotCount) {
+  // 0, 1, 3 with a window of 2: the gap 1..3 equals the window, so 3 has no
+  // neighbour within it and keeps the full width 2; 0 averages the gaps 1,
+  // 1, 2 (4/3) and 1 the gaps 1, 2 (3/2).
+  Vec d({3, 0, 1}), dens;
+  int32_t ixmin, ixmax;
+  EstimateProbDensity(&d, &dens, 0, 5, 1, 2, 10, ixmin, ixmax);
+  const double x[3] = {0, 1, 3}, h[3] = {4.0 / 3, 1.5, 2};
+  for (int g = 0; g <= 10; ++g) {
+    double f = 0;
+    for (int i = 0; i < 3; ++i) f += std::exp(-0.5 * std::pow((0.5 * g - x[i]) / h[i], 2)) / h[i];
+    EXPECT_NEAR(dens->GetVal(g + 1), f / 3 / std::sqrt(2 * std::numbers::pi), 1e-12) << g;
+  }
 }
 
 TEST(Files, ModelComment) {
