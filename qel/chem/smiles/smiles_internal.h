@@ -1,5 +1,5 @@
 // What the SMILES reader and writer share: the organic subset and its
-// normal valences, and the Kekule assignment of aromatic bonds.
+// normal valences.
 #pragma once
 
 #include <array>
@@ -21,17 +21,5 @@ int32_t OrganicImplicitH(int32_t Z, int32_t s);
 // bonds (aromatic ones as 1) and hydrogens, and the valences are those of
 // the element shifted by the charge (N+ 4, N- 2, C- 3, O+ 3, B- 4).
 bool AromaticAtomNeedsDouble(int32_t Z, int32_t Charge, int32_t s);
-
-// A bond between two atoms of a graph numbered 0..n-1.
-struct TEdge {
-  int32_t A, B;
-};
-
-// Chooses edges so that every atom with Need[i] lies on exactly one of them
-// and no other atom on any, preferring Edges in the order given; returns
-// the chosen edge indices, or false when no such choice exists (or the
-// search gives up after a bounded number of steps).
-bool PerfectMatching(int32_t NAtoms, const std::vector<bool>& Need, const std::vector<TEdge>& Edges,
-                     std::vector<int32_t>& Chosen);
 
 }  // namespace QEL_smiles::detail

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <qel/chem/cdata/cdata.h>
+#include <qel/chem/aromatic/kekule.h>
 #include <qel/chem/smiles/smiles_internal.h>
 
 namespace QEL_smiles {
@@ -207,7 +208,7 @@ TAtom TParser::ReadBracket() {
     } else if (Peek() == 'T' && Peek(1) == 'H' && (Peek(2) == '1' || Peek(2) == '2')) {
       a.Chiral = Peek(2) == '1' ? ctAnticlockwise : ctClockwise;
       i_ += 3;
-    } else if (Peek() >= 'A' && Peek() <= 'Z') {
+    } else if (Peek() == 'A' || Peek() == 'S' || Peek() == 'T' || Peek() == 'O') {
       Fail(at, "only tetrahedral chirality is supported");
     }
   }
@@ -367,7 +368,7 @@ void TParser::Kekulize() {
   if (!any) return;
   // Ring bonds first: a bond between two rings is single in every
   // structure a toolkit writes as aromatic.
-  std::vector<detail::TEdge> edges;
+  std::vector<QEL_aromatic::TEdge> edges;
   std::vector<int32_t> bondOf;
   for (int pass = 0; pass < 2; ++pass)
     for (size_t k = 0; k < bonds_.size(); ++k) {
@@ -377,7 +378,7 @@ void TParser::Kekulize() {
       bondOf.push_back(int32_t(k));
     }
   std::vector<int32_t> chosen;
-  if (!detail::PerfectMatching(n, need, edges, chosen)) {
+  if (!QEL_aromatic::PerfectMatching(n, need, edges, chosen)) {
     int32_t at = 0;
     while (!need[size_t(at)]) ++at;
     Fail(atoms_[size_t(at)].Pos, "aromatic atoms without a Kekule structure");
