@@ -202,7 +202,7 @@ check "mol convert SD to .smi writes canonical SMILES and the names" \
   test "$(tr '\t\n' ' ,' <"$tmp/back.smi")" = "CCO ethanol,FC=CF,"
 "$qel" mol draw 'Cl.NC(=O)c1ccccc1' "$tmp/smiles.png"; rc=$?
 check "mol draw of SMILES text exits 0" test $rc = 0 -a -s "$tmp/smiles.png"
-"$qel" mol draw "$tmp/m.smi" --record 4 "$tmp/smi4.png"; rc=$?
+"$qel" mol draw "$tmp/m.smi" --record 4 "$tmp/smi4.png" 2>/dev/null; rc=$?
 check "mol draw of a .smi record exits 0" test $rc = 0 -a -s "$tmp/smi4.png"
 
 # mol layout: same structures, new coordinates, a report when writing a file.

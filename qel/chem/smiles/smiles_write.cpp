@@ -349,7 +349,12 @@ struct TWriter {
     closes.assign(size_t(n) + 1, {});
     std::vector<int32_t> byRank(static_cast<size_t>(n));
     std::iota(byRank.begin(), byRank.end(), 1);
-    std::sort(byRank.begin(), byRank.end(), [&](int32_t x, int32_t y) { return rank[size_t(x)] < rank[size_t(y)]; });
+    // Each fragment starts at an end atom where it has one: fewest
+    // neighbours first, then rank (both canonical).
+    std::sort(byRank.begin(), byRank.end(), [&](int32_t x, int32_t y) {
+      const size_t dx = nb[size_t(x)].size(), dy = nb[size_t(y)].size();
+      return dx != dy ? dx < dy : rank[size_t(x)] < rank[size_t(y)];
+    });
     std::vector<int32_t> roots;
     for (int32_t a : byRank)
       if (pos[size_t(a)] < 0) {
