@@ -65,9 +65,8 @@ int32_t PiElectrons(const TCTab& t, int32_t a, const std::array<uint64_t, MaxAto
       if (exoDouble) return Electronegative(exoPartner) ? 0 : kNotInRing;
       if (connections != 3) return kNotInRing;
       return q == -1 ? 2 : q == 1 ? 0 : kNotInRing;
-    case 5:
-      if (ringDouble) return 1;
-      return !exoDouble && connections == 3 && q == 0 ? 0 : kNotInRing;
+    case 5:  // boron only with a double bond in the ring (borabenzene)
+      return ringDouble ? 1 : kNotInRing;
     case 7: case 15: case 33:
       if (ringDouble) return 1;
       if (exoDouble) return kNotInRing;

@@ -11,8 +11,9 @@
 //  - electrons per atom: 1 for an atom with a double bond along a ring bond
 //    (C, N, P, As, B, O+, S+, Se+); 2 for a lone pair -- N, P or As with
 //    three single bonds (hydrogens included), O, S, Se or Te with two, C-
-//    with three; 0 for C+ and B with three single bonds, and for a carbon
-//    whose double bond leaves the ring to N, O or S (pyridones, quinones);
+//    with three; 0 for C+, and for a carbon whose double bond leaves the
+//    ring to N, O or S (pyridones, quinones); boron takes part only through
+//    a double bond in the ring;
 //  - an atom cannot take part with a triple bond, two double bonds, more
 //    than three neighbours (hydrogens included; tetravalent sulfur or a
 //    saturated carbon break the ring), an exocyclic double bond to carbon,
@@ -22,11 +23,14 @@
 // The aromatic bonds are the bonds of the aromatic rings and fused sets;
 // the aromatic atoms their atoms.
 //
-// Where it differs from the default model of common toolkits: an exocyclic
-// C=C stops a ring from being aromatic (some toolkits count the ring atom
-// with one electron), fused sets are limited to six rings, and rings of the
-// minimum cycle basis alone are tried, so a ring that only appears as the
-// envelope of a larger fused set is judged with that set.
+// Where it differs from the default model of common toolkits (measured on
+// the 5,000 NCI structures of first_5K.smi, 5 disagree): a fused set may
+// hold a ring whose own count fails through carbonyl carbons (0 electrons)
+// when the set reaches 4n+2 (large quinones come out more aromatic); the
+// inner 16-ring path of porphyrins is not singled out (more aromatic); an
+// N+=O in a ring and O+ bonded to a metal break the ring here (less
+// aromatic); an exocyclic C=C stops a ring from being aromatic; fused sets
+// are limited to six rings.
 #pragma once
 
 #include <array>

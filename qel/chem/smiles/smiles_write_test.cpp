@@ -61,6 +61,10 @@ TEST(SmilesWrite, StereoIsKeptAndTold) {
   EXPECT_EQ(Canonical("F/C=C/F").find_first_of("/\\") != std::string::npos, true);
   // Stereo on a ring closure bond.
   EXPECT_EQ(Canonical("F/C=C/1.Cl1"), Canonical("F/C=C/Cl"));
+  // A lone pair stands where an implicit hydrogen would: after the atom
+  // before it, first when there is none.
+  EXPECT_EQ(Canonical("C[S@](=O)CC"), Canonical("[S@@](C)(=O)CC"));
+  EXPECT_NE(Canonical("C[S@](=O)CC"), Canonical("[S@](C)(=O)CC"));
   // Stereo that the neighbours cannot make real is dropped.
   EXPECT_EQ(Canonical("C[C@H](C)O"), "CC(C)O");
   EXPECT_EQ(Canonical("C/C(C)=C/C"), "CC=C(C)C");
