@@ -170,6 +170,41 @@ for bad in "--mode bold" "--size 16x100" "--size 100" "--record 0" "--all --reco
   check "mol draw $bad exits 2" test $rc = 2
 done
 
+# mol and SMILES: files of one SMILES and name per line, canonical SMILES and
+# InChIKey columns, SMILES queries, coordinates for SD output, drawing text.
+printf 'C1=CC=CC=C1 benzene\n# a comment\n\nOCC ethanol\nC1CC broken\nCl.NC(=O)c1ccccc1 benzamide HCl\n' >"$tmp/m.smi"
+"$qel" mol info --smiles --inchikey "$tmp/m.smi" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "mol info of .smi with a bad line exits 1" test $rc = 1
+check "mol info .smi numbers records, not lines" test "$(cut -f1,2 "$tmp/out" | tr '\t' ' ' | tr '\n' ,)" = \
+  "1 benzene,2 ethanol,4 benzamide HCl,"
+check "mol info --smiles writes canonical SMILES" test "$(cut -f11 "$tmp/out" | sed -n 1,2p | tr '\n' ,)" = "c1ccccc1,CCO,"
+check "mol info --inchikey" test "$(sed -n 2p "$tmp/out" | cut -f12)" = LFQSCWFLJHTTHZ-UHFFFAOYSA-N
+check "mol info names the refused SMILES and position" grep -q '^qel mol: .*record 3: ReadSmiles: position 2: ' "$tmp/err"
+"$qel" mol info --inchikey --smiles "$tmp/m.smi" 2>/dev/null | sed -n 2p | cut -f11,12 >"$tmp/out"
+check "mol info columns come in the order asked" test "$(cat "$tmp/out")" = "$(printf 'LFQSCWFLJHTTHZ-UHFFFAOYSA-N\tCCO')"
+"$qel" mol info --smiles "$data/cstruct/small.sdf" | cut -f11 | sed -n 3p >"$tmp/out"
+check "mol info --smiles of an SD record" test "$(cat "$tmp/out")" = c1ccccc1
+"$qel" mol match 'c1ccccc1' "$tmp/m.smi" "$data/cstruct/small.sdf" >"$tmp/out" 2>/dev/null
+check "mol match with a SMILES query over several files" test "$(tr '\t' ' ' <"$tmp/out" | tr '\n' ,)" = \
+  "$tmp/m.smi 1,$tmp/m.smi 4,$data/cstruct/small.sdf 3,"
+"$qel" mol match 'C(=O)[O-]' "$data/cstruct/small.sdf" >"$tmp/out"
+check "mol match of one file prints record numbers" test "$(tr '\n' , <"$tmp/out")" = "4,"
+"$qel" mol match 'C1CC' "$data/cstruct/small.sdf" 2>"$tmp/err"; rc=$?
+check "mol match of bad SMILES exits 2" test $rc = 2
+check "mol match says the query is no SMILES" grep -q "^qel mol: query 'C1CC' is no file and no SMILES" "$tmp/err"
+printf 'OCC ethanol\nF/C=C/F\n' >"$tmp/two.smi"
+"$qel" mol convert "$tmp/two.smi" "$tmp/two.sdf"; rc=$?
+check "mol convert .smi to .sdf exits 0" test $rc = 0
+check "mol convert from SMILES writes 2-D coordinates" \
+  test "$(awk 'NR == 5 {print ($1 != 0 || $2 != 0)}' "$tmp/two.sdf")" = 1
+"$qel" mol convert "$tmp/two.sdf" "$tmp/back.smi"
+check "mol convert SD to .smi writes canonical SMILES and the names" \
+  test "$(tr '\t\n' ' ,' <"$tmp/back.smi")" = "CCO ethanol,FC=CF,"
+"$qel" mol draw 'Cl.NC(=O)c1ccccc1' "$tmp/smiles.png"; rc=$?
+check "mol draw of SMILES text exits 0" test $rc = 0 -a -s "$tmp/smiles.png"
+"$qel" mol draw "$tmp/m.smi" --record 4 "$tmp/smi4.png" 2>/dev/null; rc=$?
+check "mol draw of a .smi record exits 0" test $rc = 0 -a -s "$tmp/smi4.png"
+
 # mol layout: same structures, new coordinates, a report when writing a file.
 "$qel" mol layout --seed 5 --scramble "$data/cstruct/small.sdf" "$tmp/lay.sdf" >"$tmp/report"; rc=$?
 check "mol layout exits 0" test $rc = 0

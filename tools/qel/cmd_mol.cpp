@@ -1,7 +1,9 @@
 // qel mol: structures from SD files, molfiles, the clear-text layouts
-// (.sdf/.sd, .mol, .ctab, .ctabg) and neighbour lists (.mcx): a summary line
-// per record, substructure search, conversion, splitting into molfiles,
-// drawings into PNG files and the randomised 2-D layout improvement.
+// (.sdf/.sd, .mol, .ctab, .ctabg), neighbour lists (.mcx) and SMILES files
+// (.smi, one structure and an optional name per line): a summary line per
+// record, substructure search, conversion, splitting into molfiles, drawings
+// into PNG files and the randomised 2-D layout improvement. Structures read
+// from SMILES get 2-D coordinates wherever coordinates are written or drawn.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,10 @@
 #include <qel/chem/cform/formula.h>
 #include <qel/chem/cstruct/ctab.h>
 #include <qel/chem/cstruct/ctab_files.h>
+#include <qel/chem/inchi/inchi.h>
+#include <qel/chem/layout2d/layout2d.h>
+#include <qel/chem/molsearch/molsearch.h>
+#include <qel/chem/smiles/smiles.h>
 #include <qel/platform/graphics/graphics.h>
 #include <qel/platform/system/system.h>
 #include "command.h"
@@ -31,7 +37,7 @@ namespace {
 using namespace QEL_cstruct;
 using QEL_platform::ShortestStr;
 
-enum class TFormat { Unknown, SD, Mol, Contab, Ctabg, MolConnX };
+enum class TFormat { Unknown, SD, Mol, Contab, Ctabg, MolConnX, Smiles, SmilesText };
 
 TFormat FormatOf(const std::string& name) {
   std::string ext = std::filesystem::path(name).extension().string();
@@ -41,6 +47,7 @@ TFormat FormatOf(const std::string& name) {
   if (ext == ".ctab" || ext == ".contab") return TFormat::Contab;
   if (ext == ".ctabg") return TFormat::Ctabg;
   if (ext == ".mcx") return TFormat::MolConnX;
+  if (ext == ".smi" || ext == ".smiles") return TFormat::Smiles;
   return TFormat::Unknown;
 }
 
@@ -50,17 +57,21 @@ TFormat FormatNamed(const std::string& word) {
   if (word == "ctab" || word == "contab") return TFormat::Contab;
   if (word == "ctabg") return TFormat::Ctabg;
   if (word == "molconnx" || word == "mcx") return TFormat::MolConnX;
+  if (word == "smi" || word == "smiles") return TFormat::Smiles;
   return TFormat::Unknown;
 }
 
-// One structure of a file with its record number and SD data items.
-using TVisit = std::function<void(int32_t number, TCTab& tab, const TSDRecord& record)>;
+// One structure of a file with its record number, SD data items and, from
+// SMILES, its stereo.
+using TVisit = std::function<void(int32_t number, TCTab& tab, const TSDRecord& record,
+                                  const QEL_smiles::TMolStereo& stereo)>;
 
 // Every structure of the file; refused records are reported on stderr and
-// make the result false.
+// make the result false. With SmilesText the name is the SMILES itself.
 bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit) {
   std::ifstream file;
-  if (name != "-") {
+  std::istringstream text(format == TFormat::SmilesText ? name : std::string());
+  if (name != "-" && format != TFormat::SmilesText) {
     // A directory opens as a stream that reads nothing: no structures, and
     // no word of why.
     if (std::filesystem::is_directory(name)) {
@@ -73,27 +84,47 @@ bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit)
       return false;
     }
   }
-  std::istream& in = name == "-" ? std::cin : file;
+  std::istream& in = format == TFormat::SmilesText ? text : name == "-" ? std::cin : file;
   bool ok = true;
   TCTab tab;
   TSDRecord rec;
+  QEL_smiles::TMolStereo stereo;
   auto refuse = [&](int32_t n, const std::string& why) {
     Fail(name + ": record " + std::to_string(n) + ": " + why);
     ok = false;
   };
+  if (format == TFormat::Smiles || format == TFormat::SmilesText) {
+    // A record per line that holds a SMILES; blank lines and # comments
+    // are no records.
+    std::string line;
+    for (int32_t n = 0; std::getline(in, line);) {
+      std::string_view smiles, title;
+      if (!QEL_smiles::SplitSmilesLine(line, smiles, title)) continue;
+      ++n;
+      try {
+        QEL_smiles::ReadSmiles(smiles, tab, &stereo);
+      } catch (const QEL_smiles::EQELSmilesError& e) {
+        refuse(n, e.what());
+        continue;
+      }
+      tab.SetStrucName(std::string(title));
+      visit(n, tab, rec, stereo);
+    }
+    return ok;
+  }
   if (format == TFormat::SD) {
     TCTabLineSource src(in);
     for (int32_t n = 1;; ++n) {
       const TSDStatus s = ReadSDRecord(tab, src, rec);
       if (s == TSDStatus::EndOfFile) break;
       if (s == TSDStatus::Rejected) refuse(n, rec.Message);
-      else visit(n, tab, rec);
+      else visit(n, tab, rec, stereo);
     }
     return ok;
   }
   std::string msg;
   if (format == TFormat::Mol) {
-    if (ReadFromMDLMolFile(tab, in, &msg)) visit(1, tab, rec);
+    if (ReadFromMDLMolFile(tab, in, &msg)) visit(1, tab, rec, stereo);
     else refuse(1, msg);
     return ok;
   }
@@ -103,7 +134,7 @@ bool ForEachRecord(const std::string& name, TFormat format, const TVisit& visit)
                       : format == TFormat::Ctabg ? ReadFromClearTextFileCTABG(tab, in, &msg)
                                                  : ReadFromMolConnXFile(tab, in, nullptr, &msg);
     if (read) {
-      visit(n, tab, rec);
+      visit(n, tab, rec, stereo);
       continue;
     }
     if (msg.rfind("no /", 0) == 0 || msg == "no MOLCONNX table") {
@@ -132,7 +163,7 @@ int32_t BondCount(const TCTab& tab) {
   return n / 2;
 }
 
-std::string InfoLine(int32_t number, const TCTab& tab) {
+std::string InfoLine(int32_t number, const TCTab& tab, std::string extra) {
   QEL_cform::TFormulaRec f;
   tab.CalcMolecularFormula(f);
   int32_t charge = 0;
@@ -142,7 +173,7 @@ std::string InfoLine(int32_t number, const TCTab& tab) {
   return std::to_string(number) + "\t" + name + "\t" + QEL_cform::HillFormula(f) + "\t" +
          ShortestStr(QEL_cform::ChemMolWgt(f)) + "\t" + ShortestStr(QEL_cform::ExactMolWgt(f)) + "\t" +
          std::to_string(tab.NAtoms()) + "\t" + std::to_string(BondCount(tab)) + "\t" +
-         std::to_string(tab.RingsInMolecule()) + "\t" + RingSizes(tab) + "\t" + std::to_string(charge) + "\n";
+         std::to_string(tab.RingsInMolecule()) + "\t" + RingSizes(tab) + "\t" + std::to_string(charge) + extra + "\n";
 }
 
 TFormat InputFormat(const std::string& name) {
@@ -150,16 +181,63 @@ TFormat InputFormat(const std::string& name) {
   return f == TFormat::Unknown ? TFormat::SD : f;
 }
 
+// The columns --smiles and --inchikey add, in the order asked for; a key
+// the InChI library refuses is "-" and reported.
+struct TExtraColumns {
+  std::vector<std::string> Names;
+  bool Failed = false;
+
+  std::string Of(const std::string& file, int32_t n, const TCTab& tab, const QEL_smiles::TMolStereo& stereo) {
+    std::string s;
+    for (const std::string& c : Names) {
+      s += "\t";
+      if (c == "--smiles") {
+        const std::string smi = QEL_smiles::WriteSmiles(tab, &stereo);
+        s += smi.empty() ? "-" : smi;
+        continue;
+      }
+      try {
+        const std::string key = QEL_inchi::CalcInChIKey(tab, &stereo);
+        s += key.empty() ? "-" : key;
+      } catch (const QEL_qelbase::EQELError& e) {
+        Fail(file + ": record " + std::to_string(n) + ": " + e.what());
+        Failed = true;
+        s += "-";
+      }
+    }
+    return s;
+  }
+};
+
 int Info(const Args& args) {
-  if (args.size() < 2) return UsageError("mol: info needs a file");
+  std::vector<std::string> files;
+  TExtraColumns extra;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--smiles" || args[i] == "--inchikey") extra.Names.push_back(args[i]);
+    else if (args[i].size() > 1 && args[i].rfind("--", 0) == 0) return UsageError("mol: unknown option '" + args[i] + "'");
+    else files.push_back(args[i]);
+  }
+  if (files.empty()) return UsageError("mol: info needs a file");
   bool ok = true;
-  for (size_t i = 1; i < args.size(); ++i)
-    ok &= ForEachRecord(args[i], InputFormat(args[i]), [](int32_t n, TCTab& tab, const TSDRecord&) {
-      std::cout << InfoLine(n, tab);
+  for (const std::string& f : files)
+    ok &= ForEachRecord(f, InputFormat(f), [&](int32_t n, TCTab& tab, const TSDRecord&, const QEL_smiles::TMolStereo& st) {
+      std::cout << InfoLine(n, tab, extra.Of(f, n, tab, st));
     });
-  return ok ? 0 : 1;
+  return ok && !extra.Failed ? 0 : 1;
 }
 
+// A command-line word that names no file and no known file type is taken
+// for SMILES text.
+bool IsSmilesWord(const std::string& word) {
+  std::error_code ec;
+  return word != "-" && FormatOf(word) == TFormat::Unknown && !std::filesystem::exists(word, ec);
+}
+
+// The records of FILE... that hold QUERY: a SMILES query is searched with
+// aromaticity perceived on both sides; a query file's first structure with
+// the table's literal search (bond types compared with --bonds). One line
+// per hit: the record number, preceded by the file name and a tab when
+// several files are searched.
 int Match(const Args& args) {
   std::vector<std::string> files;
   bool bonds = false;
@@ -168,23 +246,47 @@ int Match(const Args& args) {
     else if (args[i].size() > 1 && args[i].rfind("--", 0) == 0) return UsageError("mol: unknown option '" + args[i] + "'");
     else files.push_back(args[i]);
   }
-  if (files.size() != 2) return UsageError("mol: match needs QUERY and FILE");
+  if (files.size() < 2) return UsageError("mol: match needs QUERY and FILE...");
   std::unique_ptr<TCTab> query;
-  bool ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t, TCTab& tab, const TSDRecord&) {
-    if (!query) {
-      query = std::make_unique<TCTab>();
-      query->CopyFrom(tab);
+  std::unique_ptr<QEL_molsearch::TSubstructQuery> smilesQuery;
+  bool ok = true;
+  if (IsSmilesWord(files[0])) {
+    if (bonds) return UsageError("mol: --bonds applies to a query file; a SMILES query compares bonds always");
+    try {
+      smilesQuery = std::make_unique<QEL_molsearch::TSubstructQuery>(QEL_molsearch::TSubstructQuery::FromSmiles(files[0]));
+    } catch (const QEL_smiles::EQELSmilesError& e) {
+      return UsageError("mol: query '" + files[0] + "' is no file and no SMILES: " + e.what());
     }
-  });
-  if (!query) return Fail("no query structure in " + files[0]);
-  ok &= ForEachRecord(files[1], InputFormat(files[1]), [&](int32_t n, TCTab& tab, const TSDRecord&) {
-    std::array<uint8_t, MaxAtoms> match{};
-    if (tab.SearchSubStruc(*query, match, bonds)) std::cout << n << "\n";
-  });
+  } else {
+    ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t, TCTab& tab, const TSDRecord&, const QEL_smiles::TMolStereo&) {
+      if (!query) {
+        query = std::make_unique<TCTab>();
+        query->CopyFrom(tab);
+      }
+    });
+    if (!query) return Fail("no query structure in " + files[0]);
+  }
+  const bool named = files.size() > 2;
+  for (size_t i = 1; i < files.size(); ++i) {
+    const std::string& f = files[i];
+    ok &= ForEachRecord(f, InputFormat(f), [&](int32_t n, TCTab& tab, const TSDRecord&, const QEL_smiles::TMolStereo&) {
+      std::array<uint8_t, MaxAtoms> match{};
+      const bool hit = smilesQuery ? QEL_molsearch::HasSubstructure(QEL_molsearch::TSearchTarget(tab), *smilesQuery)
+                                   : tab.SearchSubStruc(*query, match, bonds);
+      if (hit) std::cout << (named ? f + "\t" : std::string()) << n << "\n";
+    });
+  }
   return ok ? 0 : 1;
 }
 
-bool Write(std::ostream& out, TFormat format, int32_t number, const TCTab& tab, const TSDRecord& rec) {
+bool Write(std::ostream& out, TFormat format, int32_t number, const TCTab& tab, const TSDRecord& rec,
+           const QEL_smiles::TMolStereo& stereo) {
+  if (format == TFormat::Smiles) {
+    std::string name = tab.StrucName();
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    out << QEL_smiles::WriteSmiles(tab, &stereo) << (name.empty() ? "" : "\t" + name) << "\n";
+    return true;
+  }
   switch (format) {
     case TFormat::SD: WriteSDRecord(tab, out, rec.Items); return true;
     case TFormat::Mol: WriteToMDLMolFile(tab, out); return true;
@@ -201,7 +303,7 @@ int Convert(const Args& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--to" && i + 1 < args.size()) {
       to = FormatNamed(args[++i]);
-      if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg, molconnx)");
+      if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg, molconnx, smi)");
     } else if (args[i].size() > 1 && args[i].rfind("--", 0) == 0) {
       return UsageError("mol: unknown option '" + args[i] + "'");
     } else {
@@ -214,13 +316,18 @@ int Convert(const Args& args) {
   std::ostringstream out;
   int32_t written = 0;
   bool skipped = false;
-  bool ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t n, TCTab& tab, const TSDRecord& rec) {
+  const TFormat from = InputFormat(files[0]);
+  bool ok = ForEachRecord(files[0], from, [&](int32_t n, TCTab& tab, const TSDRecord& rec,
+                                              const QEL_smiles::TMolStereo& stereo) {
     if (to == TFormat::Mol && written == 1) {
       Fail(files[0] + ": record " + std::to_string(n) + ": a molfile holds one structure (use split)");
       skipped = true;
       return;
     }
-    if (Write(out, to, n, tab, rec)) ++written;
+    // Structures from SMILES have no coordinates; the others keep theirs
+    // (an SD record drawn without any stays so).
+    if (from == TFormat::Smiles && to != TFormat::Smiles) QEL_layout2d::EnsureCoords2D(tab, &stereo);
+    if (Write(out, to, n, tab, rec, stereo)) ++written;
     else skipped = true, Fail(files[0] + ": record " + std::to_string(n) + ": more than 8 bonds at an atom for CTABG");
   });
   ok &= written > 0 || InputFormat(files[0]) == TFormat::SD;
@@ -238,7 +345,7 @@ int Split(const Args& args) {
   std::filesystem::create_directories(args[2], ec);
   if (ec) return Fail("cannot create " + args[2]);
   bool written = true;
-  const bool ok = ForEachRecord(args[1], TFormat::SD, [&](int32_t n, TCTab& tab, const TSDRecord&) {
+  const bool ok = ForEachRecord(args[1], TFormat::SD, [&](int32_t n, TCTab& tab, const TSDRecord&, const QEL_smiles::TMolStereo&) {
     char name[32];
     std::snprintf(name, sizeof name, "%04d.mol", n);
     const std::string path = (std::filesystem::path(args[2]) / name).string();
@@ -261,10 +368,13 @@ struct TNumberedTab {
   std::unique_ptr<TCTab> Tab;
 };
 
+// A name that is no file and no file type is read as SMILES text.
 bool ReadAll(const std::string& name, std::vector<TNumberedTab>& out) {
-  return ForEachRecord(name, InputFormat(name), [&](int32_t n, TCTab& tab, const TSDRecord&) {
+  const TFormat format = IsSmilesWord(name) ? TFormat::SmilesText : InputFormat(name);
+  return ForEachRecord(name, format, [&](int32_t n, TCTab& tab, const TSDRecord&, const QEL_smiles::TMolStereo& stereo) {
     auto copy = std::make_unique<TCTab>();
     copy->CopyFrom(tab);
+    QEL_layout2d::EnsureCoords2D(*copy, &stereo);
     out.push_back({n, std::move(copy)});
   });
 }
@@ -419,9 +529,11 @@ int Layout(const Args& args) {
   std::string report;
   TChemGraph g;
   g.SetSuppressPaint(true);
-  bool ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t n, TCTab& tab, const TSDRecord& rec) {
+  bool ok = ForEachRecord(files[0], InputFormat(files[0]), [&](int32_t n, TCTab& tab, const TSDRecord& rec,
+                                                              const QEL_smiles::TMolStereo& stereo) {
     TCTab& t = g.Structure();
     t.CopyFrom(tab);
+    QEL_layout2d::EnsureCoords2D(t, &stereo);
     double xmin, ymin, xmax, ymax, xm, ym;
     const double mean = t.CalcMolExtents(xmin, ymin, xmax, ymax, xm, ym);
     const int32_t L = bond > 0 ? bond : std::max(1, int32_t(std::lround(mean)));
@@ -484,9 +596,10 @@ int Run(const Args& args) {
 
 const CommandRegistrar mol_command(
     {"mol",
-     "mol info FILE... | match [--bonds] QUERY FILE | convert [--to sdf|mol|ctab|ctabg|molconnx] IN OUT"
+     "mol info [--smiles] [--inchikey] FILE... | match [--bonds] QUERY|SMILES FILE..."
+     " | convert [--to sdf|mol|ctab|ctabg|molconnx|smi] IN OUT"
      " | split FILE.sdf DIR"
-     " | draw FILE [--record N|--all] [--mode skeleton|hetero|all|numbers] [--size WxH] OUT.png"
+     " | draw FILE|SMILES [--record N|--all] [--mode skeleton|hetero|all|numbers] [--size WxH] OUT.png"
      " | layout [--bond L] [--seed S] [--scramble] FILE [OUT.mol|OUT.sdf]",
      "structures: summary per record, substructure search, conversion, split, drawing, 2-D layout", Run});
 

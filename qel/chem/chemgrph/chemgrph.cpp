@@ -64,6 +64,22 @@ void Line(TCanvas& C, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   C.LineTo(x2, y2);
 }
 
+// A lone atom (an ion, a hydride, a salt's partner) shows all its hydrogens
+// and its charge, as a formula: hydrogen first for the chalcogens and
+// halogens (H2O, H2S, HCl), after the symbol otherwise (NH4+, CH4, BH4-);
+// with an isotope label the hydrogens follow it (18OH2).
+std::string LoneAtomLabel(int32_t Z, const std::string& Symbol, bool Isotope, int32_t H, int32_t Charge) {
+  const std::string h = H <= 0 ? "" : H == 1 ? "H" : "H" + std::to_string(H);
+  const bool hydrogenFirst = !Isotope && (Z == 8 || Z == 16 || Z == 34 || Z == 52 || Z == 9 || Z == 17 ||
+                                          Z == 35 || Z == 53);
+  std::string label = hydrogenFirst ? h + Symbol : Symbol + h;
+  if (Charge != 0) {
+    const int32_t m = Charge < 0 ? -Charge : Charge;
+    label += (m > 1 ? std::to_string(m) : "") + (Charge > 0 ? "+" : "-");
+  }
+  return label;
+}
+
 }  // namespace
 
 std::string ElemLabel(const TCTab& Tab, int32_t a) {
@@ -71,9 +87,11 @@ std::string ElemLabel(const TCTab& Tab, int32_t a) {
   // An isotope label shows its mass number in front, as chemists write 2H
   // and 13C; atoms of the element's nominal mass (or none) show the symbol.
   const int32_t mass = Tab.GetAtWeight(a);
-  std::string label = mass != 0 && mass != QEL_CData::IntAtWeight(Z) ? std::to_string(mass) : "";
+  const bool isotope = mass != 0 && mass != QEL_CData::IntAtWeight(Z);
+  std::string label = isotope ? std::to_string(mass) : "";
   label += QEL_CData::CElemSymb(Z);
   const int32_t charge = Tab.GetCharge(a);
+  if (Tab.GetNBonds(a) == 0 && Z != 1) return LoneAtomLabel(Z, label, isotope, Tab.NrHAtoms(a), charge);
   int32_t bonds = 0;
   for (int32_t k = 1; k <= QEL_cstruct::MaxConn; ++k)
     if (Tab.GetConnTo(a, k) != 0) bonds += Tab.GetTypConn(a, k);

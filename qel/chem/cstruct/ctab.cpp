@@ -52,6 +52,12 @@ void TCTab::SetCharge(int32_t a, int32_t Q) {
   At(a).Charge = int8_t(Q);
   Changed();
 }
+int32_t TCTab::GetHCount(int32_t a) const { return ValidAtom(a) ? At(a).HCount : -1; }
+void TCTab::SetHCount(int32_t a, int32_t H) {
+  if (!ValidAtom(a) || H < -1 || H > 20) return;
+  At(a).HCount = int8_t(H);
+  Changed();
+}
 int32_t TCTab::GetConnTo(int32_t a, int32_t Slot) const {
   return ValidAtom(a) && Slot >= 1 && Slot <= MaxConn ? At(a).Conn[size_t(Slot - 1)] : 0;
 }
@@ -160,6 +166,7 @@ bool TCTab::AddAtom(const CTElem& Elem) {
   e.AtFlag = Elem.AtFlag;
   e.Attributes = Elem.Attributes;
   e.Charge = Elem.Charge;
+  e.HCount = Elem.HCount;
   e.Coords = Elem.Coords;
   for (size_t k = 0; k < MaxConn; ++k)
     if (Elem.Conn[k] != 0) EnterConn(natoms_, Elem.Conn[k], Elem.BondType[k]);
@@ -338,6 +345,7 @@ bool TCTab::JoinFragment(const TCTab& Other) {
       p.AtNum = e.AtNum;
       p.AtWeight = e.AtWeight;
       p.Charge = e.Charge;
+      p.HCount = e.HCount;
       for (size_t k = 0; k < MaxConn; ++k)
         if (e.Conn[k] != 0) EnterConn(n, e.Conn[k], e.BondType[k]);
     }
@@ -392,7 +400,7 @@ int32_t TCTab::CompareWith(const TCTab& Other) const {
     if (p.AtWeight != q.AtWeight) m |= 0x0020;
     if (p.AtFlag != q.AtFlag) m |= 0x0040;
     if (p.Attributes != q.Attributes) m |= 0x0080;
-    if (p.Charge != q.Charge) m |= 0x0100;
+    if (p.Charge != q.Charge || p.HCount != q.HCount) m |= 0x0100;
     if (p.Coords[0] != q.Coords[0]) m |= 0x0200;
     if (p.Coords[1] != q.Coords[1]) m |= 0x0400;
     if (p.Coords[2] != q.Coords[2]) m |= 0x0800;

@@ -56,6 +56,10 @@ struct CTElem {
   uint8_t AtFlag = 0;     // free marker; link label of LinkFragment/JoinFragment
   uint8_t Attributes = 0;
   int8_t Charge = 0;
+  // Implicit hydrogens fixed by the source, as a bracket atom of a SMILES
+  // text states them ([CH2], [S], [nH]); -1 leaves them to the valence
+  // model of NrHAtoms, as every other reader does.
+  int8_t HCount = -1;
   std::array<uint8_t, MaxConn> Conn{};      // bonded atoms, 0 = free slot
   std::array<uint8_t, MaxConn> BondType{};  // type of the bond in that slot
   std::array<float, 3> Coords{};
@@ -107,6 +111,8 @@ class TCTab : public QEL_platform::TComponent {
   void SetAttrib(int32_t a, int32_t A);
   int32_t GetCharge(int32_t a) const;
   void SetCharge(int32_t a, int32_t Q);
+  int32_t GetHCount(int32_t a) const;  // -1 (valence model) outside and by default
+  void SetHCount(int32_t a, int32_t H);  // H in -1..20 only
   int32_t GetConnTo(int32_t a, int32_t Slot) const;
   void SetConnTo(int32_t a, int32_t Slot, int32_t b);
   int32_t GetTypConn(int32_t a, int32_t Slot) const;

@@ -55,6 +55,7 @@ int32_t TCTab::NrHAtoms(int32_t a) const {
     s += t == btAromatic ? 1 : t;
     if (t == btAromatic) ar = 1;
   }
+  if (e.HCount >= 0) return h + e.HCount;
   const TValence* val = FindValence(e.AtNum);
   if (val == nullptr) return h;
   const int32_t q = e.Charge;

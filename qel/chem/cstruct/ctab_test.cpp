@@ -235,6 +235,23 @@ TEST(CTab, HydrogenCounts) {
   }
 }
 
+TEST(CTab, FixedHydrogenCountOverridesTheValenceModel) {
+  auto t = MakeTab({6, 1}, {{1, 2, 1}});
+  EXPECT_EQ(t->GetHCount(1), -1);
+  EXPECT_EQ(t->NrHAtoms(1), 4);
+  t->SetHCount(1, 2);  // a carbene with one explicit H: 2 implicit + 1
+  EXPECT_EQ(t->NrHAtoms(1), 3);
+  t->SetHCount(1, 21);  // out of range: ignored
+  t->SetHCount(1, -2);
+  EXPECT_EQ(t->GetHCount(1), 2);
+  auto u = MakeTab({6, 1}, {{1, 2, 1}});
+  EXPECT_EQ(t->CompareWith(*u), 0x0100);
+  u->CopyFrom(*t);
+  EXPECT_EQ(u->GetHCount(1), 2);
+  t->DeleteAtom(2);  // the moved record keeps it too
+  EXPECT_EQ(t->NrHAtoms(1), 2);
+}
+
 TEST(CTab, FormulaAndWeight) {
   auto eth = MakeTab({8, 6, 6}, {{1, 2, 1}, {2, 3, 1}});
   QEL_cform::TFormulaRec f;
