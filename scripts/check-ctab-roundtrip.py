@@ -58,7 +58,7 @@ def main():
             info = subprocess.run([qel, "mol", "info", path], capture_output=True, text=True)
             kept = [int(line.split("\t")[0]) - 1 for line in info.stdout.splitlines()]
             ours = os.path.join(tmp, "out.sdf")
-            subprocess.run([qel, "mol", "convert", path, ours], capture_output=True)
+            subprocess.run([qel, "mol", "convert", "--skip-bad", path, ours], capture_output=True)
             orig_rd, back_rd = rdkit_smiles(path), rdkit_smiles(ours)
             orig_ob, back_ob = obabel_smiles(path), obabel_smiles(ours)
             if len(back_rd) != len(kept) or len(back_ob) != len(kept) or len(orig_ob) != len(orig_rd):

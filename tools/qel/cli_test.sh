@@ -238,6 +238,9 @@ check "mol convert of a directory keeps its output" test "$(cat "$tmp/keep.sdf")
 "$qel" mol convert "$tmp/bad.mcx" "$tmp/keep.sdf" 2>"$tmp/err"; rc=$?
 check "mol convert with a bad record exits 1" test $rc = 1
 check "mol convert with a bad record keeps its output" test "$(cat "$tmp/keep.sdf")" = precious
+"$qel" mol convert --skip-bad "$tmp/bad.mcx" "$tmp/keep.sdf" 2>"$tmp/err"; rc=$?
+check "mol convert --skip-bad writes the good records" test $rc = 0 -a "$(grep -c '^[$][$][$][$]' "$tmp/keep.sdf")" = 5
+check "mol convert --skip-bad names the record it left out" grep -q '^qel mol: .*record 1' "$tmp/err"
 ln -s /dev/full "$tmp/full.png"
 "$qel" marks "$tmp/full.png" 2>"$tmp/err"; rc=$?
 check "a picture to a full device exits 1" test $rc = 1
@@ -336,8 +339,8 @@ check "fit says how many rows it left out" grep -q '^qel fit: .*gaps.txt: 2 rows
 "$qel" test ttest --paired "$tmp/gaps.txt" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "paired test with gaps succeeds" test $rc = 0
 check "paired test leaves out whole rows" grep -q '^qel test: .*gaps.txt: 2 rows without a number left out$' "$tmp/err"
-# Pairs (1,2) (3,5) (4,9): differences 1 2 5 have mean 8/3 and sd sqrt(13/3).
-check "paired test keeps the pairs together" test "$(grep '^t' "$tmp/out" | cut -f2 | cut -c1-6)" = 2.2188
+# Pairs (1,2) (3,5) (4,9): differences x - y of -1 -2 -5, mean -8/3, sd sqrt(13/3).
+check "paired test keeps the pairs together" test "$(grep '^t' "$tmp/out" | cut -f2 | cut -c1-7)" = -2.2188
 "$qel" test mwu "$tmp/gaps.txt" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "two-column test counts each column's gaps" test "$(grep -c 'cell without a number left out' "$tmp/err")" = 2
 printf '1\n2\n3\n' >"$tmp/full.txt"

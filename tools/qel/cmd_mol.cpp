@@ -300,8 +300,11 @@ bool Write(std::ostream& out, TFormat format, int32_t number, const TCTab& tab, 
 int Convert(const Args& args) {
   std::vector<std::string> files;
   TFormat to = TFormat::Unknown;
+  bool skip_bad = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--to" && i + 1 < args.size()) {
+    if (args[i] == "--skip-bad") {
+      skip_bad = true;
+    } else if (args[i] == "--to" && i + 1 < args.size()) {
       to = FormatNamed(args[++i]);
       if (to == TFormat::Unknown) return UsageError("mol: unknown format '" + args[i] + "' (sdf, mol, ctab, ctabg, molconnx, smi)");
     } else if (args[i].size() > 1 && args[i].rfind("--", 0) == 0) {
@@ -332,11 +335,14 @@ int Convert(const Args& args) {
   });
   ok &= written > 0 || InputFormat(files[0]) == TFormat::SD;
   // A file is written whole or not at all: an unreadable input or a bad
-  // record leaves what OUT held.
+  // record leaves what OUT held, unless the caller asked to leave bad
+  // records out (each is named above), and then only when some were read.
+  const bool whole = ok && !skipped;
+  const bool partial_wanted = skip_bad && written > 0;
   if (files[1] == "-") std::cout << out.str();
-  else if (ok && !skipped) WriteOutputFile(files[1], out.str());
+  else if (whole || partial_wanted) WriteOutputFile(files[1], out.str());
   else return Fail(files[1] + ": not written");
-  return ok && !skipped ? 0 : 1;
+  return whole || partial_wanted ? 0 : 1;
 }
 
 int Split(const Args& args) {
@@ -597,7 +603,7 @@ int Run(const Args& args) {
 const CommandRegistrar mol_command(
     {"mol",
      "mol info [--smiles] [--inchikey] FILE... | match [--bonds] QUERY|SMILES FILE..."
-     " | convert [--to sdf|mol|ctab|ctabg|molconnx|smi] IN OUT"
+     " | convert [--to sdf|mol|ctab|ctabg|molconnx|smi] [--skip-bad] IN OUT"
      " | split FILE.sdf DIR"
      " | draw FILE|SMILES [--record N|--all] [--mode skeleton|hetero|all|numbers] [--size WxH] OUT.png"
      " | layout [--bond L] [--seed S] [--scramble] FILE [OUT.mol|OUT.sdf]",

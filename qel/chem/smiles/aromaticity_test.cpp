@@ -1,3 +1,5 @@
+// Aromaticity perception, tested on structures written as SMILES: the tests
+// live here, above both modules, so the aromatic module needs no SMILES.
 #include <qel/chem/aromatic/aromatic.h>
 
 #include <gtest/gtest.h>
