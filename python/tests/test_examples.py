@@ -18,7 +18,7 @@ def run(script, *args):
 @pytest.mark.parametrize("script, expect", [
     ("linear_algebra.py", "explained variance"),
     ("statistics.py", "Welch t ="),
-    ("spectrum.py", "62.5 Hz"),
+    ("signal_peaks.py", "62.5 Hz"),
     ("geography.py", "north of 48 N: ['Vienna', 'Linz']"),
     ("chemistry.py", "contain ethanol"),
 ])

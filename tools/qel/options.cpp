@@ -67,12 +67,12 @@ TOptions::TOptions(const TOptionTable& Table, const Args& Arguments) : table_(Ta
     }
     const size_t eq = a.find('=');
     const std::string name = a.substr(0, eq);
-    const TOptionSpec* spec = nullptr;
+    const TOptionSpec* option = nullptr;
     for (const TOptionSpec& s : table_)
-      if (s.Name == name) spec = &s;
-    if (spec == nullptr) throw TUsageError("unknown option '" + name + "'");
+      if (s.Name == name) option = &s;
+    if (option == nullptr) throw TUsageError("unknown option '" + name + "'");
     std::string value;
-    if (spec->Kind == TValueKind::Flag) {
+    if (option->Kind == TValueKind::Flag) {
       if (eq != std::string::npos) throw TUsageError(name + " takes no value");
     } else if (eq != std::string::npos) {
       value = a.substr(eq + 1);
@@ -82,12 +82,12 @@ TOptions::TOptions(const TOptionTable& Table, const Args& Arguments) : table_(Ta
       throw TUsageError(name + " needs a value (missing)");
     }
     // Checked now, so a misuse is reported before any work is done.
-    switch (spec->Kind) {
-      case TValueKind::Int: ReadInt(value, int64_t(std::max(spec->Lo, -9.2e18)), int64_t(std::min(spec->Hi, 9.2e18)), name); break;
-      case TValueKind::Real: ReadReal(value, spec->Lo, spec->Hi, name); break;
+    switch (option->Kind) {
+      case TValueKind::Int: ReadInt(value, int64_t(std::max(option->Lo, -9.2e18)), int64_t(std::min(option->Hi, 9.2e18)), name); break;
+      case TValueKind::Real: ReadReal(value, option->Lo, option->Hi, name); break;
       case TValueKind::Size: {
         int32_t w, h;
-        ReadSize(value, int32_t(std::max(spec->Lo, 1.0)), int32_t(std::min(spec->Hi, 2e9)), w, h, name);
+        ReadSize(value, int32_t(std::max(option->Lo, 1.0)), int32_t(std::min(option->Hi, 2e9)), w, h, name);
         break;
       }
       case TValueKind::Text: ReadField(value, name); break;

@@ -1,7 +1,7 @@
 """qel.signal: the spectrum of a sampled signal, its peaks, and a wavelet
 transform.
 
-Run from the project root: python3 examples/python/spectrum.py
+Run from the project root: python3 examples/python/signal_peaks.py
 """
 import pathlib
 
