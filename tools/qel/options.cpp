@@ -97,7 +97,7 @@ TOptions::TOptions(const TOptionTable& Table, const Args& Arguments) : table_(Ta
   }
 }
 
-const TOptionSpec& TOptions::Spec(const std::string& Name) const {
+const TOptionSpec& TOptions::Entry(const std::string& Name) const {
   for (const TOptionSpec& s : table_)
     if (s.Name == Name) return s;
   throw std::logic_error("option " + Name + " is not in the table");
@@ -106,14 +106,14 @@ const TOptionSpec& TOptions::Spec(const std::string& Name) const {
 int64_t TOptions::Int(const std::string& Name, int64_t Default) const {
   const auto it = values_.find(Name);
   if (it == values_.end()) return Default;
-  const TOptionSpec& s = Spec(Name);
+  const TOptionSpec& s = Entry(Name);
   return ReadInt(it->second, int64_t(std::max(s.Lo, -9.2e18)), int64_t(std::min(s.Hi, 9.2e18)), Name);
 }
 
 double TOptions::Real(const std::string& Name, double Default) const {
   const auto it = values_.find(Name);
   if (it == values_.end()) return Default;
-  const TOptionSpec& s = Spec(Name);
+  const TOptionSpec& s = Entry(Name);
   return ReadReal(it->second, s.Lo, s.Hi, Name);
 }
 
@@ -125,7 +125,7 @@ std::string TOptions::Text(const std::string& Name, const std::string& Default) 
 bool TOptions::Size(const std::string& Name, int32_t& Width, int32_t& Height) const {
   const auto it = values_.find(Name);
   if (it == values_.end()) return false;
-  const TOptionSpec& s = Spec(Name);
+  const TOptionSpec& s = Entry(Name);
   ReadSize(it->second, int32_t(std::max(s.Lo, 1.0)), int32_t(std::min(s.Hi, 2e9)), Width, Height, Name);
   return true;
 }

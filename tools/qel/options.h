@@ -62,7 +62,7 @@ class TOptions {
   const Args& Operands() const { return operands_; }
 
  private:
-  const TOptionSpec& Spec(const std::string& Name) const;
+  const TOptionSpec& Entry(const std::string& Name) const;
   TOptionTable table_;
   std::map<std::string, std::string> values_;
   Args operands_;
