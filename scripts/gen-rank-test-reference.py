@@ -187,14 +187,18 @@ def kolmogorov():
             f.write('%d\t%s\t%s\n' % (n, fmt(d), fmt(p)))
 
 
-def signed_rank_counts(n):
-    c = [1]
-    for k in range(1, n + 1):
-        new = c + [0] * k
-        for w, v in enumerate(c):
-            new[w + k] += v
-        c = new
-    return c
+def _wilcoxon_table_script():
+    # The exact signed-rank counts are the ones the critical-value table is
+    # made from: one counting routine for both.
+    import importlib.util
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen-wilcoxon-table.py")
+    found = importlib.util.spec_from_file_location("gen_wilcoxon_table", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
+
+
+signed_rank_counts = _wilcoxon_table_script().counts
 
 
 def wilcoxon():
